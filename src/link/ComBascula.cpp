@@ -1,0 +1,234 @@
+#include "ComBascula.h"
+
+#include <QFileInfo>
+
+#include <unistd.h>
+
+ComBascula::ComBascula(QObject* parent) : QObject(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &ComBascula::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &ComBascula::onError);
+}
+
+ComBascula::~ComBascula()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+QString ComBascula::portName() const { return QStringLiteral("COM%1").arg(m_commPort); }
+
+void ComBascula::setCommPort(int portNumber)
+{
+    if (m_port.isOpen())
+        throw CommError(CommError::NotWhileOpen,
+                        tr("The port can only be changed while it is closed."));
+    if (portNumber < PortMap::FirstPort || portNumber > PortMap::LastPort)
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("COM%1 is not a valid port number: use 1 to %2.")
+                            .arg(portNumber)
+                            .arg(PortMap::LastPort));
+    m_commPort = portNumber;
+}
+
+void ComBascula::setInBufferSize(int bytes)
+{
+    if (m_port.isOpen())
+        throw CommError(CommError::NotWhileOpen,
+                        tr("The receive queue can only be changed while the port is closed."));
+    if (bytes <= 0)
+        throw CommError(CommError::InvalidPropertyValue, tr("Invalid receive queue size %1.").arg(bytes));
+    // A size, not a limit: the queue grows as needed, so no received byte is dropped.
+    m_inBufferSize = bytes;
+}
+
+void ComBascula::setOutBufferSize(int bytes)
+{
+    if (m_port.isOpen())
+        throw CommError(CommError::NotWhileOpen,
+                        tr("The send queue can only be changed while the port is closed."));
+    if (bytes <= 0)
+        throw CommError(CommError::InvalidPropertyValue, tr("Invalid send queue size %1.").arg(bytes));
+    m_outBufferSize = bytes;
+}
+
+void ComBascula::setRThreshold(int bytes)
+{
+    if (bytes < 0)
+        throw CommError(CommError::InvalidPropertyValue, tr("Invalid receive threshold %1.").arg(bytes));
+    m_rThreshold = bytes;
+}
+
+void ComBascula::setSettings(const QString& text)
+{
+    const auto parsed = LineSettings::parse(text);
+    if (!parsed)
+        throw CommError(CommError::InvalidPropertyValue,
+                        tr("\"%1\" is not a valid line setting; expected baud rate, parity, data bits "
+                           "and stop bits, for example \"9600,n,8,1\".")
+                            .arg(text));
+    m_settings = *parsed;
+    if (m_port.isOpen())
+        applyLineSettings();
+}
+
+void ComBascula::applyLineSettings()
+{
+    const bool ok = m_port.setBaudRate(m_settings.baud) && m_port.setParity(m_settings.parity)
+                    && m_port.setDataBits(m_settings.dataBits) && m_port.setStopBits(m_settings.stopBits)
+                    && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) {
+        const QString why = m_port.errorString();
+        m_port.clearError();
+        throw CommError(CommError::LineSettingsRefused,
+                        tr("%1 refused the line settings %2 (%3).").arg(portName(), m_settings.text(), why));
+    }
+}
+
+void ComBascula::setPortOpen(bool open)
+{
+    if (!open) {
+        if (!m_port.isOpen())
+            return;
+        // Whatever the driver already handed over goes to the receive handler
+        // first: closing must not swallow received bytes.
+        if (m_port.bytesAvailable() > 0)
+            raiseEvent(comEvReceive);
+        m_port.close();
+        setState(LinkState::Closed);
+        return;
+    }
+
+    if (m_port.isOpen())
+        throw CommError(CommError::PortAlreadyOpen, tr("%1 is already open.").arg(portName()));
+
+    const QString mapped = m_map.devicePath(m_commPort);
+    if (mapped.isEmpty())
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("There is no serial port %1 on this computer. Check that the device is "
+                           "plugged in and choose another port.")
+                            .arg(portName()));
+    // Open the device itself, not a link to it, so that its lock is the one
+    // every other program checks.
+    const QString device = QFileInfo(mapped).canonicalFilePath();
+    if (device.isEmpty())
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("%1 points to %2, which does not exist. Check that the device is plugged in.")
+                            .arg(portName(), QFileInfo(mapped).symLinkTarget()));
+
+    setState(LinkState::Opening);
+    m_port.setPortName(device);
+    m_port.setReadBufferSize(0);
+    if (!m_port.open(QIODevice::ReadWrite))
+        throwOpenFailure(device);
+    try {
+        applyLineSettings();
+    } catch (const CommError&) {
+        m_port.close();
+        setState(LinkState::Closed);
+        throw;
+    }
+    // Modem lines stay low; a pseudo-terminal has none, which is not an error.
+    m_port.setDataTerminalReady(false);
+    m_port.setRequestToSend(false);
+    m_port.clearError();
+    // Bytes that were waiting before we opened belong to nobody's request.
+    m_port.clear(QSerialPort::Input);
+    m_commEvent = comEvNone;
+    setState(LinkState::Open);
+}
+
+void ComBascula::throwOpenFailure(const QString& device)
+{
+    const QSerialPort::SerialPortError error = m_port.error();
+    const QString why = m_port.errorString();
+    m_port.clearError();
+    setState(LinkState::Closed);
+
+    const QByteArray path = QFile::encodeName(device);
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("There is no serial port %1 (%2): the device is gone. Plug it in again or "
+                           "choose another port.")
+                            .arg(portName(), device));
+    case QSerialPort::PermissionError:
+        // The same error comes for a lock held by another program; only the
+        // file's own permissions tell the two apart.
+        if (::access(path.constData(), R_OK | W_OK) != 0)
+            throw CommError(CommError::PermissionDenied,
+                            tr("You may not open %1 (%2). Add your user to the \"dialout\" group "
+                               "(sudo usermod -aG dialout $USER), then log out and in again.")
+                                .arg(portName(), device));
+        throw CommError(CommError::PortAlreadyOpen,
+                        tr("%1 (%2) is in use by another program. Close that program and try again.")
+                            .arg(portName(), device));
+    case QSerialPort::OpenError:
+        throw CommError(CommError::PortAlreadyOpen, tr("%1 is already open.").arg(portName()));
+    default:
+        // Opened, but the line could not be set up: not a serial device, or one
+        // that refuses the settings.
+        throw CommError(CommError::LineSettingsRefused,
+                        tr("%1 (%2) cannot be used as a serial port: %3.").arg(portName(), device, why));
+    }
+}
+
+void ComBascula::setOutput(const QByteArray& bytes)
+{
+    if (!m_port.isOpen())
+        throw CommError(CommError::OnlyWhileOpen, tr("%1 is not open: nothing can be sent.").arg(portName()));
+    if (m_port.write(bytes) != bytes.size())
+        throw CommError(CommError::DeviceLost, tr("Sending to %1 failed: %2.").arg(portName(), m_port.errorString()));
+    // Without this the bytes would wait for the event loop.
+    m_port.flush();
+}
+
+qint64 ComBascula::InBufferCount() const
+{
+    if (!m_port.isOpen())
+        throw CommError(CommError::OnlyWhileOpen, tr("%1 is not open.").arg(portName()));
+    return m_port.bytesAvailable();
+}
+
+QByteArray ComBascula::Input()
+{
+    if (!m_port.isOpen())
+        throw CommError(CommError::OnlyWhileOpen, tr("%1 is not open.").arg(portName()));
+    return m_port.readAll();
+}
+
+void ComBascula::raiseEvent(int code)
+{
+    m_commEvent = code;
+    emit OnComm();
+}
+
+void ComBascula::onReadyRead()
+{
+    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+        raiseEvent(comEvReceive);
+}
+
+void ComBascula::onError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    if (m_state != LinkState::Open)
+        return;
+    const QString why = m_port.errorString();
+    m_port.clearError();
+    if (m_port.bytesAvailable() > 0)
+        raiseEvent(comEvReceive);
+    m_port.close();
+    setState(LinkState::Lost);
+    raiseEvent(comEvLinkLost);
+    emit linkLost(tr("The connection on %1 was lost (%2). Check the cable and the adapter.").arg(portName(), why));
+}
+
+void ComBascula::setState(LinkState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "CommError.h"
+#include "LineSettings.h"
+#include "PortMap.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+// The serial port component: port number, queue sizes, threshold and line
+// settings as plain values, opened and closed on demand, one event (OnComm)
+// for whatever happens on the line. Failing operations throw CommError.
+//
+// The link has an explicit state so that a device that goes away is noticed
+// and reported exactly once: the port is closed at the first sign of loss
+// (an unplugged device otherwise floods the event loop with read errors).
+class ComBascula : public QObject {
+    Q_OBJECT
+
+public:
+    enum class LinkState { Closed, Opening, Open, Lost };
+    Q_ENUM(LinkState)
+
+    // Event codes read through CommEvent().
+    static constexpr int comEvNone = 0;
+    static constexpr int comEvReceive = 2;
+    static constexpr int comEvLinkLost = 1100;
+
+    explicit ComBascula(QObject* parent = nullptr);
+    ~ComBascula() override;
+
+    // Where port numbers are looked up (see PortMap).
+    PortMap& portMap() { return m_map; }
+
+    void setCommPort(int portNumber);
+    int CommPort() const { return m_commPort; }
+
+    void setInBufferSize(int bytes);
+    int InBufferSize() const { return m_inBufferSize; }
+    void setOutBufferSize(int bytes);
+    int OutBufferSize() const { return m_outBufferSize; }
+
+    void setRThreshold(int bytes);
+    int RThreshold() const { return m_rThreshold; }
+
+    // "baud,parity,data bits,stop bits", e.g. "9600,n,8,1".
+    void setSettings(const QString& text);
+    QString Settings() const { return m_settings.text(); }
+
+    void setPortOpen(bool open);
+    bool PortOpen() const { return m_port.isOpen(); }
+
+    // Sends at once, one byte per character.
+    void setOutput(const QByteArray& bytes);
+
+    qint64 InBufferCount() const;
+    QByteArray Input();
+
+    int CommEvent() const { return m_commEvent; }
+
+    LinkState state() const { return m_state; }
+    QString devicePath() const { return m_port.portName(); }
+
+signals:
+    void OnComm();
+    void stateChanged(ComBascula::LinkState state);
+    // Once per opening, when the device goes away while the port is open.
+    void linkLost(const QString& reason);
+
+private:
+    void setState(LinkState state);
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void applyLineSettings();
+    void raiseEvent(int code);
+    [[noreturn]] void throwOpenFailure(const QString& device);
+    QString portName() const;
+
+    QSerialPort m_port;
+    PortMap m_map;
+    int m_commPort = 1;
+    int m_inBufferSize = 4096;
+    int m_outBufferSize = 512;
+    int m_rThreshold = 0;
+    LineSettings m_settings = LineSettings::parse(QStringLiteral("19200,n,8,1")).value();
+    int m_commEvent = comEvNone;
+    LinkState m_state = LinkState::Closed;
+};

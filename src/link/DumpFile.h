@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The destination file of an import: the reply byte for byte, then CR LF.
+namespace DumpFile {
+
+// Replaces `path` atomically: the previous file stays intact when any step
+// fails. On failure returns false and a reason a person understands.
+bool save(const QString& path, const QByteArray& reply, QString* error = nullptr);
+
+// Records in a file's content: its lines less one, where a line ends at CR
+// or CR LF (LF alone ends nothing) or at the end of the content.
+qint64 countRecords(const QByteArray& content);
+
+// The same for the file that save() writes for `reply`, without reading it back.
+qint64 countRecordsOfReply(const QByteArray& reply);
+
+// "<prefix>  <count> <middle> <path>": the count keeps the leading space of
+// a non-negative number.
+QString resultCaption(const QString& prefix, qint64 count, const QString& middle, const QString& path);
+
+} // namespace DumpFile

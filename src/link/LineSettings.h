@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+
+#include <optional>
+
+// A line settings text such as "9600,n,8,1": baud, parity (n, e, o, m, s),
+// data bits (5 to 8) and stop bits (1, 1.5, 2).
+struct LineSettings {
+    qint32 baud = 19200;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+
+    static std::optional<LineSettings> parse(const QString& text);
+    QString text() const;
+};

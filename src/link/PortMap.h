@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// Which device stands behind port number n ("COMn").
+//
+// An entry named "COMn" in the ports folder (normally a symbolic link to a
+// device such as /dev/serial/by-id/..., or to a pseudo-terminal) claims COMn.
+// The serial devices the system reports fill the numbers left free from COM1
+// upward, in a stable order: ttyS*, ttyUSB*, ttyACM*, then the rest, each
+// by name with numbers compared as numbers.
+class PortMap {
+public:
+    static constexpr int FirstPort = 1;
+    static constexpr int LastPort = 255;
+
+    explicit PortMap(QString portsFolder = {}, bool includeSystemPorts = true);
+
+    void setPortsFolder(const QString& folder) { m_folder = folder; }
+    QString portsFolder() const { return m_folder; }
+    void setIncludeSystemPorts(bool include) { m_includeSystem = include; }
+
+    // The device path for COMn, or an empty text when nothing claims it.
+    // The folder and the system are looked at anew on every call, so an
+    // adapter plugged in while the program runs is found by the next open.
+    QString devicePath(int portNumber) const;
+
+    // The whole mapping, port number to device path.
+    QMap<int, QString> mapping() const;
+
+    // Orders system device names: ttyS*, ttyUSB*, ttyACM*, the rest; numerically within each.
+    static bool systemNameLess(const QString& a, const QString& b);
+
+private:
+    QString m_folder;
+    bool m_includeSystem;
+};

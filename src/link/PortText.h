@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// "COM12" -> 12: the port number is what follows the first three characters.
+std::optional<int> portNumberOfText(const QString& portText);
+
+// The line settings text for a baud text: "9600" -> "9600,n,8,1".
+QString lineSettingsFor(const QString& baudText);

@@ -1,0 +1,35 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+QString& overrideDir()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+namespace AppPaths {
+
+QString executableDir()
+{
+    if (!overrideDir().isEmpty())
+        return overrideDir();
+    return QCoreApplication::applicationDirPath();
+}
+
+void setExecutableDir(const QString& dir) { overrideDir() = dir; }
+
+QString besideExecutable(const QString& bareName)
+{
+    return executableDir() + QLatin1Char('/') + bareName;
+}
+
+QString inCurrentDir(const QString& bareName)
+{
+    return QDir::currentPath() + QLatin1Char('/') + bareName;
+}
+
+} // namespace AppPaths

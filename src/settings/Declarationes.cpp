@@ -1,0 +1,3 @@
+#include "Declarationes.h"
+
+AppTextsRecord AppTexts;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Texts loaded from the language file that are not captions, the current
+// language file and the import flag. Filled by LoadLanguage, read everywhere.
+struct AppTextsRecord {
+    QString ResultPrefix;
+    QString ResultMiddle;
+    QString ProgressSuffix;
+    QString DefaultFileName;
+    QString FileDialogTitle;
+    QString FileDialogFilter;
+    QString LanguageFile;
+    bool Importing = false;
+    QString ErrorMessage;
+    QString ErrorTitle;
+};
+
+extern AppTextsRecord AppTexts;
+
+inline constexpr const char* SettingsFileName = "DB_ORVETA.ini";
+inline constexpr const char* SpanishLanguageFile = "LANGUAGE_ESP.dat";
+inline constexpr const char* EnglishLanguageFile = "LANGUAGE_ENG.dat";

@@ -1,0 +1,51 @@
+#include "IniValues.h"
+
+#include "AppPaths.h"
+#include "Cp1252.h"
+#include "IniFile.h"
+
+#include <QFileInfo>
+
+namespace {
+// The value buffer of the Windows profile functions: 255 bytes with the NUL.
+constexpr qsizetype MaxValueLength = 254;
+} // namespace
+
+void ReadIniValue(QString fileName, QString section, QString key, QString& result)
+{
+    std::optional<QByteArray> value;
+    if (const auto bytes = Ini::readFile(AppPaths::besideExecutable(fileName)))
+        value = Ini::lookup(*bytes, toCp1252(section), toCp1252(key));
+
+    QString text = fromCp1252(value.value_or(QByteArray()).left(MaxValueLength));
+    qsizetype spaces = 0;
+    while (spaces < text.size() && text.at(spaces) == QLatin1Char(' '))
+        ++spaces;
+    result = CleanIniText(text.mid(spaces));
+}
+
+bool WriteIniValue(QString fileName, QString section, QString key, QString& value)
+{
+    const QByteArray encoded = toCp1252(value);
+    value = fromCp1252(encoded);
+
+    const QString path = AppPaths::besideExecutable(fileName);
+    const auto old = Ini::readFile(path);
+    if (!old && QFileInfo::exists(path))
+        return false; // rewriting a file we cannot read would lose its other entries
+    const auto updated =
+        Ini::withEntry(old.value_or(QByteArray()), toCp1252(section), toCp1252(key), encoded);
+    return updated && Ini::replaceFileAtomically(path, *updated);
+}
+
+QString CleanIniText(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u != u'\r' && u != u'\n' && u != 0 && u != 2)
+            result.append(c);
+    }
+    return result;
+}

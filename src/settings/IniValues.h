@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// One entry of an INI file beside the executable, read or written on every
+// call: nothing is cached, so a hand edit is seen by the next read. Text
+// crosses the file in Windows-1252.
+
+// A missing file, section or key gives the empty text. At most 254
+// characters come back, without leading spaces and through CleanIniText.
+void ReadIniValue(QString fileName, QString section, QString key, QString& result);
+
+// True when the entry was written. `value` comes back as the file holds it:
+// characters Windows-1252 cannot hold have become '?'.
+bool WriteIniValue(QString fileName, QString section, QString key, QString& value);
+
+// Drops CR, LF, NUL and STX; every other character stays, in order.
+QString CleanIniText(const QString& text);

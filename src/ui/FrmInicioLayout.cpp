@@ -1,0 +1,155 @@
+// The window's controls: containers, places, sizes, stacking, fonts, captions
+// and initial states. Within each container the controls are created from the
+// bottom of the stack up, since a later sibling lies above an earlier one.
+#include "FileDialogComponent.h"
+#include "FrmInicio.h"
+#include "UiMetrics.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+template <typename W, typename Parent>
+W* make(Parent* parent, const char* name, QRect geometry, const QFont& font)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    w->setFont(font);
+    return w;
+}
+
+QLabel* makePicture(QWidget* parent, const char* name, QRect geometry, const QString& picture)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setPixmap(QPixmap(picture));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QComboBox* makeCombo(QWidget* parent, const char* name, QRect geometry, const QFont& font, const QString& text)
+{
+    auto* combo = make<QComboBox>(parent, name, geometry, font);
+    combo->setEditable(true);
+    // What the user types is a choice, not a new entry of the list.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setEditText(text);
+    return combo;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, QRect geometry, const QFont& font, const QString& text,
+                  Qt::Alignment alignment)
+{
+    auto* label = make<QLabel>(parent, name, geometry, font);
+    label->setText(text);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QIcon iconOf(const char* base)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/pictures/%1-16.png").arg(QLatin1String(base)), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/pictures/%1-32.png").arg(QLatin1String(base)), QSize(32, 32));
+    return icon;
+}
+
+} // namespace
+
+void FrmInicio::buildControls()
+{
+    const QFont windowFont = uiFont(12, false);
+    const QFont small = uiFont(8.25, true);
+    const QFont medium = uiFont(9.75, true);
+    const QFont large = uiFont(12, true);
+
+    setWindowTitle(QStringLiteral("text1"));
+    setWindowIcon(iconOf("app"));
+    setFont(windowFont);
+    setFixedSize(twipsToPixels(10815), twipsToPixels(7395));
+
+    fraFile = make<QGroupBox>(this, "fraFile", twipsRect(480, 1680, 9735, 1215), medium);
+    fraFile->setTitle(QStringLiteral("text4"));
+    Origen_Datos = make<QLineEdit>(fraFile, "Origen_Datos", twipsRect(240, 480, 6510, 405), small);
+    Origen_Datos->setText(QStringLiteral("Pesades"));
+    ComDial = new FileDialogComponent(fraFile);
+    ComDial->setObjectName(QStringLiteral("ComDial"));
+    cmdSelect = make<QToolButton>(fraFile, "cmdSelect", twipsRect(7680, 360, 1845, 720), small);
+    cmdSelect->setText(QStringLiteral("cmd2"));
+    cmdSelect->setIcon(iconOf("folder"));
+    cmdSelect->setIconSize(QSize(16, 16));
+    cmdSelect->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    ComBascula_ = new ComBascula(this);
+    ComBascula_->setObjectName(QStringLiteral("ComBascula"));
+
+    fraOrveta = make<QGroupBox>(this, "fraOrveta", twipsRect(480, 3240, 9735, 1935), medium);
+    fraOrveta->setTitle(QStringLiteral("text2"));
+    Image1 = makePicture(fraOrveta, "Image1", twipsRect(120, 240, 1700, 1380), QStringLiteral(":/pictures/indicator.png"));
+    Image1->setScaledContents(true);
+    BLA_Descon = makePicture(fraOrveta, "BLA_Descon", twipsRect(3480, 360, 480, 480), QStringLiteral(":/pictures/warning-32.png"));
+    BLA_Descon->hide();
+    lblDesconect = makeLabel(fraOrveta, "lblDesconect", twipsRect(2550, 840, 2385, 300), large,
+                             QStringLiteral("lbl3"), Qt::AlignHCenter);
+    lblDesconect->hide();
+    Proceso = makeLabel(fraOrveta, "Proceso", twipsRect(2040, 240, 5475, 1380), medium, QString(), Qt::AlignHCenter);
+    // It covers the disconnected picture and label while it shows.
+    Proceso->setAutoFillBackground(true);
+    Proceso->hide();
+    cmdImportar = make<QPushButton>(fraOrveta, "cmdImportar", twipsRect(7680, 360, 1845, 720), large);
+    cmdImportar->setText(QStringLiteral("cmd1"));
+
+    TBas = new QTimer(this);
+    TBas->setObjectName(QStringLiteral("TBas"));
+    TBas->setInterval(1000);
+
+    fraConfig = make<QGroupBox>(this, "fraConfig", twipsRect(480, 5520, 9735, 1695), medium);
+    fraConfig->setTitle(QStringLiteral("text3"));
+    lblSerialPort = makeLabel(fraConfig, "lblSerialPort", twipsRect(120, 600, 3375, 375), medium,
+                              QStringLiteral("lbl1"), Qt::AlignRight);
+    lblBaud = makeLabel(fraConfig, "lblBaud", twipsRect(120, 1080, 3375, 375), medium, QStringLiteral("lbl2"),
+                        Qt::AlignRight);
+    ComboComPort = makeCombo(fraConfig, "ComboComPort", twipsRect(3600, 480, 1335, 420), windowFont,
+                             QStringLiteral("COM1"));
+    cmdSavePortSettings = make<QPushButton>(fraConfig, "cmdSavePortSettings", twipsRect(7680, 480, 1845, 720), large);
+    cmdSavePortSettings->setText(QStringLiteral("cmd4"));
+    cmdSavePortSettings->setEnabled(false);
+
+    // It belongs to the window and lies above the frame it shows in.
+    ComboBaud = makeCombo(this, "ComboBaud", twipsRect(4080, 6480, 1335, 420), windowFont, QStringLiteral("115200"));
+
+    Frame1 = make<QGroupBox>(this, "Frame1", twipsRect(480, 240, 4455, 1095), windowFont);
+    optLenguage[0] = make<QRadioButton>(Frame1, "optLenguage", twipsRect(840, 500, 1695, 300), small);
+    optLenguage[0]->setText(QStringLiteral("Español"));
+    Picture1 = makePicture(Frame1, "Picture1", twipsRect(240, 400, 480, 480), QStringLiteral(":/pictures/flag-es-32.png"));
+    Picture2 = makePicture(Frame1, "Picture2", twipsRect(2400, 400, 480, 480), QStringLiteral(":/pictures/flag-uk-32.png"));
+    optLenguage[1] = make<QRadioButton>(Frame1, "optLenguage", twipsRect(3000, 500, 1095, 300), small);
+    optLenguage[1]->setText(QStringLiteral("English"));
+    for (int i = 0; i < 2; ++i)
+        optLenguage[i]->setProperty("index", i);
+
+    cmdEnd = make<QPushButton>(this, "cmdEnd", twipsRect(8160, 600, 1845, 720), large);
+    cmdEnd->setText(QStringLiteral("cmd3"));
+
+    // Frames, labels and pictures never take the focus.
+    for (QWidget* w : std::initializer_list<QWidget*>{fraFile, fraOrveta, fraConfig, Frame1, Image1, BLA_Descon,
+                                                      lblDesconect, Proceso, lblSerialPort, lblBaud, Picture1, Picture2})
+        w->setFocusPolicy(Qt::NoFocus);
+    QWidget* const order[] = {Origen_Datos, cmdSelect,     cmdImportar,         ComboComPort, ComboBaud,
+                              optLenguage[0], optLenguage[1], cmdSavePortSettings, cmdEnd};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    Origen_Datos->setFocus();
+}

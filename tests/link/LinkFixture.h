@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ComBascula.h"
+#include "ReceiveAccumulator.h"
+#include "SimIndicator.h"
+#include "SimRecords.h"
+#include "TestFolder.h"
+
+#include <QtTest>
+
+// A component wired to a receive accumulator, as the window wires them, and
+// a simulated indicator mapped as one of the test's ports.
+struct LinkFixture {
+    TestFolder folder;
+    sim::Indicator indicator;
+    ComBascula com;
+    ReceiveAccumulator rx;
+
+    explicit LinkFixture(const sim::Config& config = {}, int port = 1) : indicator(config)
+    {
+        com.portMap().setPortsFolder(folder.portsFolder());
+        com.portMap().setIncludeSystemPorts(false);
+        QObject::connect(&com, &ComBascula::OnComm, &com, [this] { rx.OnComm(com); });
+        QVERIFY2(indicator.open(folder.portLink(port)), qPrintable(indicator.errorString()));
+    }
+};
+
+inline sim::Config withRecords(QList<QByteArray> records, QByteArray lineEnd = "\r\n")
+{
+    sim::Config c;
+    c.records = std::move(records);
+    c.lineEnd = std::move(lineEnd);
+    return c;
+}

@@ -1,0 +1,124 @@
+// The destination file: byte for byte, replaced atomically, counted by the
+// line rule.
+#include "DumpFile.h"
+#include "TestFolder.h"
+
+#include <QFile>
+#include <QtTest>
+
+class DumpFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void count_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("records");
+        QTest::newRow("empty file") << QByteArray() << qint64(-1);
+        QTest::newRow("line end alone") << QByteArray("\r\n") << qint64(0);
+        QTest::newRow("three CR LF records") << QByteArray("a\r\nb\r\nc\r\n\r\n") << qint64(3);
+        QTest::newRow("last line without end") << QByteArray("a\r\nb\r\nc\r\n") << qint64(2);
+        QTest::newRow("CR alone ends a line") << QByteArray("a\rb\r\r\n") << qint64(2);
+        QTest::newRow("LF alone ends nothing") << QByteArray("a\nb\nc\n\r\n") << qint64(0);
+        QTest::newRow("CR then LF then CR") << QByteArray("a\r\n\rb") << qint64(2);
+        QTest::newRow("NUL and high bytes are text") << QByteArray("\0\xff\r\n\x80\r\n", 7) << qint64(1);
+    }
+
+    void count()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, records);
+        QCOMPARE(DumpFile::countRecords(content), records);
+    }
+
+    // The count taken from the reply equals the count of the file written for it.
+    void countOfReplyMatchesFile_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        for (const char* r : {"", "a", "a\r", "a\r\n", "a\n", "\r\r", "\n\r", "a\r\nb", "\r\n\r\n", "x\ry\nz\r\n"})
+            QTest::newRow(r) << QByteArray(r);
+    }
+
+    void countOfReplyMatchesFile()
+    {
+        QFETCH(QByteArray, reply);
+        QCOMPARE(DumpFile::countRecordsOfReply(reply), DumpFile::countRecords(reply + "\r\n"));
+    }
+
+    // 100 000 records do not overflow anything.
+    void largeCount()
+    {
+        QByteArray reply;
+        for (int i = 0; i < 100000; ++i)
+            reply += "000123;2026-12-12;NET 9420 kg\r\n";
+        QCOMPARE(DumpFile::countRecordsOfReply(reply), 100000);
+        QCOMPARE(DumpFile::resultCaption(QStringLiteral("Imported"), 100000, QStringLiteral("records into"),
+                                         QStringLiteral("/tmp/a.txt")),
+                 QStringLiteral("Imported  100000 records into /tmp/a.txt"));
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("zero keeps its leading space") << qint64(0) << "Got  0 in C:/x.txt";
+        QTest::newRow("positive") << qint64(3) << "Got  3 in C:/x.txt";
+        QTest::newRow("negative shows its sign") << qint64(-1) << "Got -1 in C:/x.txt";
+    }
+
+    void caption()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, caption);
+        QCOMPARE(DumpFile::resultCaption(QStringLiteral("Got"), count, QStringLiteral("in"), QStringLiteral("C:/x.txt")),
+                 caption);
+    }
+
+    void saveWritesReplyThenLineEnd()
+    {
+        TestFolder folder;
+        folder.write(QStringLiteral("out.txt"), "an older, longer file that must not leave a tail");
+        QByteArray reply("\0\x01\xfe\xff\r\nrecord\n", 11);
+        QString why;
+        QVERIFY2(DumpFile::save(folder.file(QStringLiteral("out.txt")), reply, &why), qPrintable(why));
+        QCOMPARE(folder.read(QStringLiteral("out.txt")), reply + "\r\n");
+    }
+
+    // Whatever goes wrong, the previous file stays as it was.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("in a missing folder") << "missing/out.txt";
+        QTest::newRow("read-only file") << "readonly.txt";
+        QTest::newRow("no name") << "";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, target);
+        TestFolder folder;
+        QDir(folder.path()).mkdir(QStringLiteral("folder"));
+        folder.write(QStringLiteral("readonly.txt"), "previous import");
+        QFile::setPermissions(folder.file(QStringLiteral("readonly.txt")), QFile::ReadOwner);
+        const QString path = target.isEmpty() ? QString() : folder.file(target);
+        QString why;
+        QVERIFY(!DumpFile::save(path, "new reply", &why));
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(folder.read(QStringLiteral("readonly.txt")), QByteArray("previous import"));
+        QVERIFY(QFileInfo(folder.file(QStringLiteral("folder"))).isDir());
+    }
+
+    // A device that takes nothing (a full disk) fails the save and says so.
+    void fullDevice()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        QString why;
+        QVERIFY(!DumpFile::save(QStringLiteral("/dev/full"), QByteArray(64 * 1024, 'x'), &why));
+        QVERIFY(!why.isEmpty());
+    }
+};
+
+QTEST_MAIN(DumpFileTest)
+#include "tst_dumpfile.moc"

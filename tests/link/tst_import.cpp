@@ -1,0 +1,152 @@
+// One download of the records over a real pseudo-terminal: what ends up in
+// the buffer, what the file holds, how the records are counted.
+#include "DatabaseImport.h"
+#include "DumpFile.h"
+#include "LinkFixture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+class ImportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reply_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("records");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("three CR LF records") << QList<QByteArray>{"0001;12540", "0002;800", "0003;77"}
+                                             << QByteArray("\r\n") << qint64(3);
+        QTest::newRow("last record without line end")
+            << QList<QByteArray>{"0001;12540\r\n", "0002;800\r\n", "0003;77"} << QByteArray() << qint64(2);
+        QTest::newRow("LF-only lines") << QList<QByteArray>{"0001", "0002", "0003"} << QByteArray("\n") << qint64(0);
+        QTest::newRow("CR-only lines") << QList<QByteArray>{"0001", "0002"} << QByteArray("\r") << qint64(2);
+        QByteArray binary;
+        for (int b = 0; b < 256; ++b)
+            binary.append(char(b));
+        QTest::newRow("every byte value") << QList<QByteArray>{binary} << QByteArray() << qint64(1);
+    }
+
+    void reply()
+    {
+        QFETCH(QList<QByteArray>, records);
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(qint64, count);
+        LinkFixture f(withRecords(records, lineEnd), 12);
+        f.rx.buffer = "left over from a probe";
+
+        const auto outcome = DatabaseImport::run(f.com, f.rx, QStringLiteral("COM12"), QStringLiteral("9600"));
+        QVERIFY(!outcome.error);
+        QVERIFY(!outcome.linkLost);
+        QCOMPARE(f.indicator.received(), QByteArray("PR\r"));
+        QCOMPARE(f.com.CommPort(), 12);
+        QCOMPARE(f.com.Settings(), QStringLiteral("9600,n,8,1"));
+        QVERIFY(!f.com.PortOpen());
+
+        const QByteArray expected = records.join(lineEnd) + (records.isEmpty() ? QByteArray() : lineEnd);
+        QCOMPARE(f.rx.buffer, expected);
+
+        const QString path = f.folder.file(QStringLiteral("out.txt"));
+        QVERIFY(DumpFile::save(path, f.rx.buffer));
+        QCOMPARE(f.folder.read(QStringLiteral("out.txt")), expected + "\r\n");
+        QCOMPARE(DumpFile::countRecords(f.folder.read(QStringLiteral("out.txt"))), count);
+        QCOMPARE(DumpFile::countRecordsOfReply(f.rx.buffer), count);
+    }
+
+    // When the reply must start, and when a pause ends it.
+    void timing_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("prompt reply") << 0 << 0 << true;
+        QTest::newRow("starts at 0.3 s, in the first wait") << 300 << 0 << true;
+        QTest::newRow("starts at 0.6 s, in the first quiet window") << 600 << 0 << true;
+        QTest::newRow("starts at 1.2 s, too late") << 1200 << 0 << false;
+        QTest::newRow("pause of 0.1 s inside") << 0 << 100 << true;
+        QTest::newRow("pause of 0.15 s inside") << 0 << 150 << true;
+        QTest::newRow("pause of 0.45 s inside") << 0 << 450 << false;
+        QTest::newRow("pause of 1 s inside") << 0 << 1000 << false;
+    }
+
+    void timing()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(int, pauseMs);
+        QFETCH(bool, complete);
+        sim::Config config = withRecords(sim::makeRecords(20));
+        config.replyDelayMs = delayMs;
+        const qint64 half = (config.records.join("\r\n").size() + 2) / 2;
+        if (pauseMs)
+            config.pauses = {sim::Pause{half, pauseMs}};
+        LinkFixture f(config);
+
+        DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("115200"));
+        const QByteArray all = config.records.join("\r\n") + "\r\n";
+        if (complete)
+            QCOMPARE(f.rx.buffer, all);
+        else if (pauseMs)
+            QCOMPARE(f.rx.buffer, all.left(half));
+        else
+            QCOMPARE(f.rx.buffer, QByteArray());
+    }
+
+    // No reply: both waits run out and the file holds the line end alone.
+    void noReply()
+    {
+        sim::Config config;
+        config.silent = true;
+        LinkFixture f(config);
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("4800"));
+        QVERIFY(clock.elapsed() >= DatabaseImport::FirstWaitMs + DatabaseImport::QuietWindowMs - 20);
+        QVERIFY(!outcome.error);
+        QCOMPARE(f.rx.buffer, QByteArray());
+        QCOMPARE(DumpFile::countRecordsOfReply(f.rx.buffer), 0);
+    }
+
+    // The device goes away in the middle of the reply: the import ends at
+    // once, with every byte that came before.
+    void vanishMidReply()
+    {
+        sim::Config config = withRecords(sim::makeRecords(50));
+        config.vanishAfterBytes = 1000;
+        LinkFixture f(config);
+        const auto outcome = DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("115200"));
+        QVERIFY(!outcome.error);
+        QVERIFY(outcome.linkLost);
+        QVERIFY(!outcome.lostReason.isEmpty());
+        QCOMPARE(f.rx.buffer, (config.records.join("\r\n") + "\r\n").left(1000));
+        QCOMPARE(f.com.state(), ComBascula::LinkState::Lost);
+    }
+
+    void portProblems_data()
+    {
+        QTest::addColumn<QString>("portText");
+        QTest::addColumn<QString>("baudText");
+        QTest::addColumn<int>("number");
+        QTest::newRow("no such port") << "COM9" << "9600" << int(CommError::InvalidPortNumber);
+        QTest::newRow("port text not a number") << "COMX" << "9600" << int(CommError::InvalidPortNumber);
+        QTest::newRow("baud text not a number") << "COM1" << "abc" << int(CommError::InvalidPropertyValue);
+    }
+
+    void portProblems()
+    {
+        QFETCH(QString, portText);
+        QFETCH(QString, baudText);
+        QFETCH(int, number);
+        LinkFixture f;
+        f.rx.buffer = "kept";
+        const auto outcome = DatabaseImport::run(f.com, f.rx, portText, baudText);
+        QVERIFY(outcome.error);
+        QCOMPARE(int(outcome.error->number()), number);
+        QVERIFY(!f.com.PortOpen());
+        QCOMPARE(f.indicator.received(), QByteArray());
+        QCOMPARE(f.rx.buffer, QByteArray("kept"));
+    }
+};
+
+QTEST_MAIN(ImportTest)
+#include "tst_import.moc"

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Declarationes.h"
+#include "FrmInicio.h"
+#include "SimIndicator.h"
+#include "SimRecords.h"
+#include "TestFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+// A window over a folder of the test's own, with simulated indicators mapped
+// as its ports and no system port in sight.
+struct WindowFixture {
+    TestFolder folder;
+    std::vector<std::unique_ptr<sim::Indicator>> indicators;
+    std::unique_ptr<FrmInicio> window;
+    int endRequests = 0;
+
+    WindowFixture() { folder.addLanguageFiles(); }
+
+    sim::Indicator& addIndicator(int port, const sim::Config& config = {})
+    {
+        indicators.push_back(std::make_unique<sim::Indicator>(config));
+        if (!indicators.back()->open(folder.portLink(port)))
+            qWarning("cannot open a simulated indicator: %s", qPrintable(indicators.back()->errorString()));
+        return *indicators.back();
+    }
+
+    FrmInicio& create()
+    {
+        AppTexts = AppTextsRecord{};
+        window = std::make_unique<FrmInicio>();
+        window->comBascula().portMap().setIncludeSystemPorts(false);
+        window->setEndProgram([this] { ++endRequests; });
+        return *window;
+    }
+
+    // Creates the window, runs its load and shows it as the program does.
+    FrmInicio& start()
+    {
+        FrmInicio& w = create();
+        const bool loaded = w.Form_Load();
+        if (!loaded)
+            qWarning("the window did not load");
+        w.show();
+        return w;
+    }
+
+    template <typename T = QWidget>
+    T* find(const char* name) const
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+};
+
+// Answers the next modal message box shown while it lives, with `button`,
+// and keeps what the box said.
+class MessageBoxAnswer {
+public:
+    explicit MessageBoxAnswer(QMessageBox::StandardButton button = QMessageBox::Ok) : m_button(button)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_poll.stop();
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            box->button(m_button)->click();
+        });
+        m_poll.start(20);
+    }
+
+    bool answered() const { return !m_poll.isActive(); }
+
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_poll;
+};

@@ -1,0 +1,289 @@
+// The import and the probe as the window runs them: what the user sees,
+// what is locked when, what lands on disk, and what happens when things fail.
+#include "DumpFile.h"
+#include "LoadLanguage.h"
+#include "WindowFixture.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+const char* const LockedControls[] = {"cmdEnd",    "cmdSelect",   "cmdSavePortSettings", "ComboComPort",
+                                      "ComboBaud", "optLenguage", "Origen_Datos"};
+
+struct Seen {
+    bool timerActive = true;
+    bool anyEnabled = false;
+    bool importEnabled = true;
+    bool statusVisible = false;
+    bool importing = false;
+    QString caption;
+};
+
+QByteArray expectedDump(const sim::Config& c) { return c.records.join(c.lineEnd) + c.lineEnd; }
+
+} // namespace
+
+class LinkWindowTest : public QObject {
+    Q_OBJECT
+
+    bool controlsEnabled(WindowFixture& f, bool anyOf)
+    {
+        bool any = false, all = true;
+        for (const char* name : LockedControls)
+            for (QWidget* w : f.window->findChildren<QWidget*>(QLatin1String(name))) {
+                any = any || w->isEnabled();
+                all = all && w->isEnabled();
+            }
+        return anyOf ? any : all;
+    }
+
+    // Records the window's state at every receive event of an import.
+    void watchImport(WindowFixture& f)
+    {
+        auto seen = std::make_shared<Seen>();
+        QObject::connect(&f.window->comBascula(), &ComBascula::OnComm, f.window.get(), [this, &f, seen] {
+            if (!AppTexts.Importing)
+                return;
+            seen->timerActive = f.find<QTimer>("TBas")->isActive();
+            seen->anyEnabled = seen->anyEnabled || controlsEnabled(f, true);
+            seen->importEnabled = f.find<QPushButton>("cmdImportar")->isEnabled();
+            seen->statusVisible = f.find<QLabel>("Proceso")->isVisible();
+            seen->importing = true;
+            seen->caption = f.find<QLabel>("Proceso")->text();
+        });
+        m_seen = seen;
+    }
+
+    std::shared_ptr<Seen> m_seen;
+
+private slots:
+    void importThroughTheWindow()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(3);
+        f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString path = f.folder.file(QStringLiteral("records.txt"));
+        f.find<QLineEdit>("Origen_Datos")->setText(path);
+        watchImport(f);
+
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+
+        QCOMPARE(f.folder.read(QStringLiteral("records.txt")), expectedDump(config) + "\r\n");
+        auto* status = f.find<QLabel>("Proceso");
+        QCOMPARE(status->text(), AppTexts.ResultPrefix + QStringLiteral("  3 ") + AppTexts.ResultMiddle
+                                     + QLatin1Char(' ') + path);
+        QVERIFY(status->isVisible());
+        // While it ran: locked, timer stopped, progress shown.
+        QVERIFY(m_seen->importing);
+        QVERIFY(!m_seen->timerActive);
+        QVERIFY(!m_seen->anyEnabled);
+        QVERIFY(!m_seen->importEnabled);
+        QVERIFY(m_seen->statusVisible);
+        QCOMPARE(m_seen->caption,
+                 QString::number(expectedDump(config).size()) + QLatin1Char(' ') + AppTexts.ProgressSuffix);
+        // Afterwards: all unlocked but the import button, which waits for a probe.
+        QVERIFY(controlsEnabled(f, false));
+        QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
+        QVERIFY(f.find<QTimer>("TBas")->isActive());
+        QVERIFY(!AppTexts.Importing);
+        QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 3000);
+    }
+
+    // Once a second the window shows whether the indicator answers.
+    void probeShowsTheLinkState()
+    {
+        WindowFixture f;
+        sim::Indicator& indicator = f.addIndicator(1);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* warning = f.find<QLabel>("BLA_Descon");
+        auto* label = f.find<QLabel>("lblDesconect");
+        auto* import = f.find<QPushButton>("cmdImportar");
+        auto* status = f.find<QLabel>("Proceso");
+        status->show();
+
+        indicator.setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(warning->isVisible() && label->isVisible() && !import->isEnabled(), 3000);
+        QVERIFY(!status->isVisible());
+
+        indicator.setSilent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!warning->isVisible() && !label->isVisible() && import->isEnabled(), 3000);
+        QVERIFY(!status->isVisible());
+    }
+
+    // A long import: no probe reaches the indicator until it is over.
+    void noProbeDuringAnImport()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(400); // about 2.5 s at 115200 baud
+        config.baud = 115200;
+        sim::Indicator& indicator = f.addIndicator(1, config);
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"), "[SERIAL]\r\nBaud=115200\r\n");
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("big.txt")));
+        int probesDuringImport = 0;
+        connect(&indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
+            if (c == "P" && AppTexts.Importing)
+                ++probesDuringImport;
+        });
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        QCOMPARE(probesDuringImport, 0);
+        QCOMPARE(f.folder.read(QStringLiteral("big.txt")), expectedDump(config) + "\r\n");
+    }
+
+    // The import button pressed while a probe holds the port: the import
+    // waits for the probe to let go, then runs on its own.
+    void importPressedDuringAProbe()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(5);
+        config.replyDelayMs = 300;
+        sim::Indicator& indicator = f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("r.txt")));
+        auto* import = f.find<QPushButton>("cmdImportar");
+        bool pressed = false;
+        connect(&indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
+            if (c == "P" && !pressed) {
+                pressed = true;
+                QTimer::singleShot(100, import, [import] { QTest::mouseClick(import, Qt::LeftButton); });
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(f.folder.read(QStringLiteral("r.txt")).size() > 0, 5000);
+        QCOMPARE(f.folder.read(QStringLiteral("r.txt")), expectedDump(config) + "\r\n");
+        const QByteArray sent = indicator.received();
+        QVERIFY(sent.startsWith("P\rPR\r"));
+        QVERIFY(f.find<QLabel>("Proceso")->text().contains(QStringLiteral("  5 ")));
+    }
+
+    // A port that cannot be used is explained
+    // to the user, and the window goes on working.
+    void importErrors_data()
+    {
+        QTest::addColumn<QString>("portText");
+        QTest::addColumn<QString>("baudText");
+        QTest::newRow("port missing") << "COM9" << "9600";
+        QTest::newRow("port text not a number") << "COMX" << "9600";
+        QTest::newRow("baud text refused") << "COM1" << "abc";
+        QTest::newRow("port held by another program") << "COM1" << "9600";
+    }
+
+    void importErrors()
+    {
+        QFETCH(QString, portText);
+        QFETCH(QString, baudText);
+        WindowFixture f;
+        f.addIndicator(1);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ComBascula other;
+        if (QByteArray(QTest::currentDataTag()).contains("held")) {
+            other.portMap().setPortsFolder(f.folder.portsFolder());
+            other.portMap().setIncludeSystemPorts(false);
+            other.setPortOpen(true);
+        }
+        f.find<QComboBox>("ComboComPort")->setEditText(portText);
+        f.find<QComboBox>("ComboBaud")->setEditText(baudText);
+        MessageBoxAnswer message;
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        QVERIFY(message.answered());
+        QVERIFY2(message.text.contains(MessageText("ImportNotStarted", QString())), qPrintable(message.text));
+        QVERIFY(controlsEnabled(f, false));
+        QVERIFY(f.find<QTimer>("TBas")->isActive());
+        QVERIFY(!AppTexts.Importing);
+        QVERIFY(!w.comBascula().PortOpen());
+    }
+
+    // The destination cannot be written: the old file stays, and the reply
+    // goes where the user says, or nowhere if the user says so.
+    void unwritableDestination_data()
+    {
+        QTest::addColumn<bool>("saveElsewhere");
+        QTest::newRow("saved elsewhere") << true;
+        QTest::newRow("dropped by the user") << false;
+    }
+
+    void unwritableDestination()
+    {
+        QFETCH(bool, saveElsewhere);
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(4);
+        f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.folder.write(QStringLiteral("old.txt"), "yesterday's records\r\n");
+        QFile::setPermissions(f.folder.file(QStringLiteral("old.txt")), QFile::ReadOwner);
+        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("old.txt")));
+        const QString elsewhere = f.folder.file(QStringLiteral("elsewhere.txt"));
+
+        MessageBoxAnswer message(saveElsewhere ? QMessageBox::Save : QMessageBox::Discard);
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, elsewhere] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                // The dialog settles its own selection a moment after it shows.
+                QTimer::singleShot(300, dialog, [dialog, elsewhere] {
+                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(elsewhere);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                });
+            }
+        });
+        if (saveElsewhere)
+            poll->start(20);
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+
+        QVERIFY(message.text.contains(f.folder.file(QStringLiteral("old.txt"))));
+        QCOMPARE(f.folder.read(QStringLiteral("old.txt")), QByteArray("yesterday's records\r\n"));
+        auto* status = f.find<QLabel>("Proceso");
+        if (saveElsewhere) {
+            QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
+            QVERIFY(status->text().endsWith(elsewhere));
+            QVERIFY(status->text().contains(QStringLiteral("  4 ")));
+        } else {
+            QVERIFY(!QFile::exists(elsewhere));
+            QCOMPARE(status->text(), MessageText("RecordsDiscarded", QString()));
+        }
+        QVERIFY(controlsEnabled(f, false));
+    }
+
+    // The cable is pulled in the middle of the reply.
+    void vanishDuringImport()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(40);
+        config.vanishAfterBytes = 700;
+        f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("part.txt")));
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+
+        QCOMPARE(f.folder.read(QStringLiteral("part.txt")), expectedDump(config).left(700) + "\r\n");
+        const QString caption = f.find<QLabel>("Proceso")->text();
+        QVERIFY(caption.contains(MessageText("LinkLost", QString())));
+        QVERIFY(caption.startsWith(AppTexts.ResultPrefix));
+        QVERIFY(controlsEnabled(f, false));
+        // The device is gone: the next probe says so.
+        QTRY_VERIFY_WITH_TIMEOUT(f.find<QLabel>("lblDesconect")->isVisible(), 3000);
+        QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
+    }
+};
+
+QTEST_MAIN(LinkWindowTest)
+#include "tst_link_window.moc"
