@@ -1,0 +1,170 @@
+// The delivered language files and the load that dresses the window with them.
+#include "AppPaths.h"
+#include "Declarationes.h"
+#include "IniValues.h"
+#include "LoadLanguage.h"
+#include "TestFolder.h"
+
+#include <QMap>
+#include <QtTest>
+
+namespace {
+
+// Takes what a load applies, as the window would show it.
+struct RecordingView : LanguageView {
+    QString windowCaption = QStringLiteral("untouched");
+    QMap<QString, QString> captions;
+    QString destination = QStringLiteral("untouched");
+
+    void setWindowCaption(const QString& caption) override { windowCaption = caption; }
+    void setControlCaption(const char* control, const QString& caption) override
+    {
+        captions[QLatin1String(control)] = caption;
+    }
+    void setDestinationPath(const QString& path) override { destination = path; }
+};
+
+const QStringList CaptionedControls = {"cmdEnd",        "cmdImportar", "cmdSavePortSettings", "cmdSelect",
+                                       "fraConfig",     "fraFile",     "fraOrveta",           "lblBaud",
+                                       "lblDesconect",  "lblSerialPort"};
+
+QStringList textFields()
+{
+    const AppTextsRecord& t = AppTexts;
+    return {t.ResultPrefix,    t.ResultMiddle,     t.ProgressSuffix, t.DefaultFileName,
+            t.FileDialogTitle, t.FileDialogFilter, t.ErrorTitle,     t.ErrorMessage};
+}
+
+} // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deliveredFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("browse");
+        QTest::newRow("Spanish") << "LANGUAGE_ESP.dat" << "Importación de pesadas" << "Examinar…";
+        QTest::newRow("English") << "LANGUAGE_ENG.dat" << "Weighing records import" << "Browse…";
+    }
+
+    // Every key is there and non-empty, and the bytes decode as written.
+    void deliveredFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QFETCH(QString, browse);
+        TestFolder folder;
+        folder.addLanguageFiles();
+        const QByteArray bytes = folder.read(file);
+        QVERIFY(!bytes.contains("\r\r") && bytes.count('\n') == bytes.count("\r\n"));
+
+        const QMap<QString, QStringList> keys = {
+            {"TEXT", {"text1", "text2", "text3", "text4", "text5", "text6", "text7", "text8", "text9", "text10"}},
+            {"LABELS", {"lbl1", "lbl2", "lbl3"}},
+            {"BUTTONS", {"cmd1", "cmd2", "cmd3", "cmd4"}},
+            {"ERRORS", {"Error1", "Error2"}},
+            {"MESSAGES", {"ImportNotStarted", "PortRefused", "BaudRefused", "SettingsNotSaved", "SaveFailed",
+                          "SaveElsewhere", "RecordsDiscarded", "LinkLost"}}};
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            for (const QString& key : it.value()) {
+                QString value;
+                ReadIniValue(file, it.key(), key, value);
+                QVERIFY2(!value.isEmpty(), qPrintable(it.key() + '/' + key));
+            }
+        QString value;
+        ReadIniValue(file, QStringLiteral("TEXT"), QStringLiteral("text1"), value);
+        QCOMPARE(value, title);
+        ReadIniValue(file, QStringLiteral("BUTTONS"), QStringLiteral("cmd2"), value);
+        QCOMPARE(value, browse);
+        // The file dialog filter comes in pairs of description and pattern.
+        ReadIniValue(file, QStringLiteral("TEXT"), QStringLiteral("text10"), value);
+        QCOMPARE(value.split('|').size() % 2, 0);
+        // Messages that name a file have a place for it.
+        for (const char* key : {"SettingsNotSaved", "SaveFailed"}) {
+            ReadIniValue(file, QStringLiteral("MESSAGES"), QLatin1String(key), value);
+            QVERIFY(value.contains(QStringLiteral("%1")));
+        }
+    }
+
+    void loadSetsEverything_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("importCaption");
+        QTest::newRow("Spanish") << "LANGUAGE_ESP.dat" << "Importar";
+        QTest::newRow("English") << "LANGUAGE_ENG.dat" << "Import";
+    }
+
+    void loadSetsEverything()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, importCaption);
+        TestFolder folder;
+        folder.addLanguageFiles();
+        AppTexts = AppTextsRecord{};
+        RecordingView view;
+        QVERIFY(LoadLanguage(file, view));
+
+        QString title;
+        ReadIniValue(file, QStringLiteral("TEXT"), QStringLiteral("text1"), title);
+        QCOMPARE(view.windowCaption, title + QStringLiteral(" Version 1.000"));
+        QCOMPARE(view.captions.keys(), CaptionedControls);
+        for (const QString& caption : view.captions)
+            QVERIFY(!caption.isEmpty());
+        QCOMPARE(view.captions.value("cmdImportar"), importCaption);
+        for (const QString& text : textFields())
+            QVERIFY(!text.isEmpty());
+        QCOMPARE(view.destination, QDir::currentPath() + '/' + AppTexts.DefaultFileName);
+    }
+
+    // No language file at all: empty texts everywhere, nothing reported.
+    void missingFile()
+    {
+        TestFolder folder;
+        folder.addLanguageFiles();
+        RecordingView view;
+        LoadLanguage(QStringLiteral("LANGUAGE_ENG.dat"), view);
+        QVERIFY(LoadLanguage(QStringLiteral("LANGUAGE_XXX.dat"), view));
+        QCOMPARE(view.windowCaption, QStringLiteral(" Version 1.000"));
+        QCOMPARE(view.captions.keys(), CaptionedControls);
+        for (const QString& caption : view.captions)
+            QCOMPARE(caption, QString());
+        for (const QString& text : textFields())
+            QCOMPARE(text, QString());
+        QCOMPARE(view.destination, QDir::currentPath() + '/');
+    }
+
+    // A key the new language lacks leaves its text empty, not the old language's.
+    void keyMissingInNewLanguage()
+    {
+        TestFolder folder;
+        folder.addLanguageFiles();
+        folder.write(QStringLiteral("LANGUAGE_THIN.dat"),
+                     "[TEXT]\r\ntext1=Thin\r\ntext6=middle\r\n[BUTTONS]\r\ncmd1=\r\n");
+        RecordingView view;
+        LoadLanguage(QStringLiteral("LANGUAGE_ESP.dat"), view);
+        LoadLanguage(QStringLiteral("LANGUAGE_THIN.dat"), view);
+        QCOMPARE(view.windowCaption, QStringLiteral("Thin Version 1.000"));
+        QCOMPARE(AppTexts.ResultPrefix, QString());
+        QCOMPARE(AppTexts.ResultMiddle, QStringLiteral("middle"));
+        QCOMPARE(view.captions.value("cmdImportar"), QString());
+        QCOMPARE(AppTexts.ErrorMessage, QString());
+    }
+
+    // Message texts fall back to built-in English where a file lacks them.
+    void messageFallback()
+    {
+        TestFolder folder;
+        folder.addLanguageFiles();
+        folder.write(QStringLiteral("LANGUAGE_OLD.dat"), "[TEXT]\r\ntext1=Old\r\n");
+        AppTexts.LanguageFile = QStringLiteral("LANGUAGE_OLD.dat");
+        QCOMPARE(MessageText("LinkLost", QStringLiteral("fallback")), QStringLiteral("fallback"));
+        AppTexts.LanguageFile = QStringLiteral("LANGUAGE_ESP.dat");
+        QVERIFY(MessageText("LinkLost", QStringLiteral("fallback")).startsWith(QStringLiteral("Se perdió")));
+    }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "tst_language.moc"
