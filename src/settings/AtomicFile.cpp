@@ -1,8 +1,11 @@
 #include "AtomicFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <sys/stat.h>
 
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
@@ -25,6 +28,20 @@ bool syncToDisk(QSaveFile& file)
 
 QString tr(const char* text) { return QCoreApplication::translate("AtomicFile", text); }
 
+// A device (a printer port, a terminal) cannot be replaced, only written to;
+// renaming a file over it would destroy the device node.
+template <typename Fail>
+bool writeToDevice(const QString& path, std::initializer_list<QByteArrayView> parts, const Fail& fail)
+{
+    QFile device(path);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(device.errorString());
+    for (QByteArrayView part : parts)
+        if (device.write(part.data(), part.size()) != part.size())
+            return fail(device.errorString());
+    return true;
+}
+
 } // namespace
 
 namespace AtomicFile {
@@ -43,23 +60,27 @@ bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, Q
     };
     if (path.isEmpty())
         return fail(tr("No file name is given."));
-    const QFileInfo target(path);
-    if (target.isDir())
+    // A link is followed: the file it names is the one replaced, the link stays.
+    const QFileInfo given(path);
+    const QString resolved = given.isSymLink() && given.exists() ? given.canonicalFilePath() : path;
+    struct stat status {};
+    const bool exists = ::stat(QFile::encodeName(resolved).constData(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
         return fail(tr("%1 is a folder, not a file.").arg(path));
-    if (target.exists()) {
-        // The owner's write bit stands for the read-only mark, which even an
-        // administrator's write respects; access() alone would let root through.
-        if (!target.isFile())
-            return fail(tr("%1 is not a regular file.").arg(path));
-        if (!target.isWritable() || !target.permissions().testFlag(QFileDevice::WriteOwner))
-            return fail(tr("%1 is read-only.").arg(path));
-    }
+    if (exists && !S_ISREG(status.st_mode))
+        return writeToDevice(resolved, parts, fail);
+
+    const QFileInfo target(resolved);
+    // The owner's write bit stands for the read-only mark, which even an
+    // administrator's write respects; access() alone would let root through.
+    if (exists && (!target.isWritable() || !(status.st_mode & S_IWUSR)))
+        return fail(tr("%1 is read-only.").arg(path));
     if (!QFileInfo(target.absolutePath()).isDir())
         return fail(tr("The folder %1 does not exist.").arg(target.absolutePath()));
 
     // Unbuffered and checked here, because QSaveFile commits a truncated file
     // when a buffered write fails at the end (full disk).
-    QSaveFile file(path);
+    QSaveFile file(resolved);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     for (QByteArrayView part : parts)

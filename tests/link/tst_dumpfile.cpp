@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 class DumpFileTest : public QObject {
     Q_OBJECT
 
@@ -109,14 +112,21 @@ private slots:
         QVERIFY(QFileInfo(folder.file(QStringLiteral("folder"))).isDir());
     }
 
-    // A device that takes nothing (a full disk) fails the save and says so.
+    // A device that takes nothing (like a full disk) fails the save and says
+    // so, and stays a device: nothing is renamed over it. A node of the
+    // test's own stands for /dev/full, so a fault cannot harm the real one.
     void fullDevice()
     {
-        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-            QSKIP("no /dev/full here");
+        TestFolder folder;
+        const QByteArray node = QFile::encodeName(folder.file(QStringLiteral("full")));
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            QSKIP("cannot make a device node here (not root)");
         QString why;
-        QVERIFY(!DumpFile::save(QStringLiteral("/dev/full"), QByteArray(64 * 1024, 'x'), &why));
+        QVERIFY(!DumpFile::save(folder.file(QStringLiteral("full")), QByteArray(64 * 1024, 'x'), &why));
         QVERIFY(!why.isEmpty());
+        struct stat status {};
+        QCOMPARE(::stat(node.constData(), &status), 0);
+        QVERIFY(S_ISCHR(status.st_mode));
     }
 };
 
