@@ -1,0 +1,29 @@
+// Opens one port the way the program does and says what happened:
+// "open", or the error number and message. Run as another user by the
+// permission drill.
+#include "ComBascula.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: drill_open_port PORTS_FOLDER PORT_NUMBER\n");
+        return 2;
+    }
+    ComBascula com;
+    com.portMap().setPortsFolder(QString::fromLocal8Bit(argv[1]));
+    com.portMap().setIncludeSystemPorts(false);
+    try {
+        com.setCommPort(QByteArray(argv[2]).toInt());
+        com.setPortOpen(true);
+        std::printf("open\n");
+        return 0;
+    } catch (const CommError& e) {
+        std::printf("%d %s\n", int(e.number()), qPrintable(e.message()));
+        return 3;
+    }
+}
