@@ -6,6 +6,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pesades"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.pesades.Pesades"));
 
     FrmInicio window;
     if (!window.Form_Load())

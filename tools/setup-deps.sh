@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   fonts-liberation fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick bc util-linux
   python3 python3-serial desktop-file-utils
 )
 if [[ "${1:-}" == "--run-only" ]]; then
