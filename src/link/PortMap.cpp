@@ -1,6 +1,5 @@
 #include "PortMap.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -53,9 +52,26 @@ bool PortMap::systemNameLess(const QString& a, const QString& b)
     const int ra = familyRank(a), rb = familyRank(b);
     if (ra != rb)
         return ra < rb;
-    QCollator collator(QLocale::c());
-    collator.setNumericMode(true);
-    return collator.compare(a, b) < 0;
+    // By name, runs of digits compared as numbers: ttyS2 before ttyS10.
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype si = i, sj = j;
+            while (i < a.size() && a[i].isDigit())
+                ++i;
+            while (j < b.size() && b[j].isDigit())
+                ++j;
+            const qulonglong na = a.mid(si, i - si).toULongLong(), nb = b.mid(sj, j - sj).toULongLong();
+            if (na != nb)
+                return na < nb;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
 }
 
 QMap<int, QString> PortMap::mapping() const
@@ -64,13 +80,8 @@ QMap<int, QString> PortMap::mapping() const
     if (!m_includeSystem)
         return map;
 
-    QStringList names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names << info.portName();
-    std::sort(names.begin(), names.end(), systemNameLess);
-
     int next = FirstPort;
-    for (const QString& name : names) {
+    for (const QString& name : systemDevices()) {
         while (map.contains(next))
             ++next;
         if (next > LastPort)
@@ -78,6 +89,19 @@ QMap<int, QString> PortMap::mapping() const
         map.insert(next, QStringLiteral("/dev/") + name);
     }
     return map;
+}
+
+QStringList PortMap::systemDevices() const
+{
+    constexpr qint64 freshForMs = 1000;
+    if (!m_systemAge.isValid() || m_systemAge.hasExpired(freshForMs)) {
+        m_systemDevices.clear();
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            m_systemDevices << info.portName();
+        std::sort(m_systemDevices.begin(), m_systemDevices.end(), systemNameLess);
+        m_systemAge.start();
+    }
+    return m_systemDevices;
 }
 
 QString PortMap::devicePath(int portNumber) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMap>
+#include <QStringList>
 #include <QString>
 
 // Which device stands behind port number n ("COMn").
@@ -33,6 +35,12 @@ public:
     static bool systemNameLess(const QString& a, const QString& b);
 
 private:
+    QStringList systemDevices() const;
+
     QString m_folder;
     bool m_includeSystem;
+    // Asking the system for its serial devices takes milliseconds; a port
+    // search asks sixteen times in a row, so an answer is kept briefly.
+    mutable QStringList m_systemDevices;
+    mutable QElapsedTimer m_systemAge;
 };

@@ -1,0 +1,39 @@
+// Which device stands behind a port number.
+#include "PortMap.h"
+#include "TestFolder.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <algorithm>
+
+class PortMapTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // System devices in a stable order: ttyS, ttyUSB, ttyACM, the rest;
+    // numbers compared as numbers.
+    void systemOrder()
+    {
+        QStringList names = {"ttyUSB10", "rfcomm0", "ttyACM0", "ttyS10", "ttyUSB2", "ttyS2", "ttyAMA0", "ttyS0"};
+        std::sort(names.begin(), names.end(), PortMap::systemNameLess);
+        QCOMPARE(names, QStringList({"ttyS0", "ttyS2", "ttyS10", "ttyUSB2", "ttyUSB10", "ttyACM0", "rfcomm0",
+                                     "ttyAMA0"}));
+    }
+
+    // Only entries named COMn with n in range claim a number, whatever they point to.
+    void folderEntries()
+    {
+        TestFolder folder;
+        for (const char* name : {"COM3", "COM12", "COM255", "COM0", "COM256", "com4", "COM5x", "COM07", "notes"})
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), folder.file(QStringLiteral("ports/") + QLatin1String(name))));
+        PortMap map(folder.portsFolder(), false);
+        QCOMPARE(map.mapping().keys(), QList<int>({3, 12, 255}));
+        QCOMPARE(map.devicePath(12), folder.file(QStringLiteral("ports/COM12")));
+        QCOMPARE(map.devicePath(4), QString());
+        QCOMPARE(PortMap(folder.file(QStringLiteral("missing")), false).mapping().size(), 0);
+    }
+};
+
+QTEST_MAIN(PortMapTest)
+#include "tst_portmap.moc"
