@@ -85,13 +85,16 @@ private slots:
     }
 
     // A slow line that never pauses for a whole quiet window is followed to
-    // its end: 300 baud is a byte every 33 ms, for about 5 s.
+    // its end: 300 baud is a byte every 33 ms, for 5 s or as many seconds as
+    // PESADES_DRILL_TRICKLE_SECONDS says (60 for the long drill).
     void slowTrickle()
     {
-        sim::Config config = rawReply(QByteArray(150, 'x') + "\r\n");
+        const int seconds = qEnvironmentVariableIntValue("PESADES_DRILL_TRICKLE_SECONDS");
+        const QByteArray reply = QByteArray(30 * (seconds > 0 ? seconds : 5) - 2, 'x') + "\r\n";
+        sim::Config config = rawReply(reply);
         config.baud = 300;
         Line line(config);
-        QCOMPARE(line.import(QStringLiteral("300")), QByteArray(150, 'x') + "\r\n\r\n");
+        QCOMPARE(line.import(QStringLiteral("300")), reply + "\r\n");
     }
 
     // Settings and language files that are not what they should be: the

@@ -107,18 +107,27 @@ private slots:
         QCOMPARE(DumpFile::countRecordsOfReply(f.rx.buffer), 0);
     }
 
-    // The device goes away in the middle of the reply: the import ends at
-    // once, with every byte that came before.
-    void vanishMidReply()
+    // The device goes away in the middle of the reply, or right after it:
+    // the import ends at once, with every byte that came before.
+    void vanish_data()
     {
+        QTest::addColumn<qint64>("after");
+        QTest::newRow("in the middle of the reply") << qint64(1000);
+        QTest::newRow("after the whole reply") << qint64(-2);
+    }
+
+    void vanish()
+    {
+        QFETCH(qint64, after);
         sim::Config config = withRecords(sim::makeRecords(50));
-        config.vanishAfterBytes = 1000;
+        const QByteArray all = config.records.join("\r\n") + "\r\n";
+        config.vanishAfterBytes = after < 0 ? all.size() : after;
         LinkFixture f(config);
         const auto outcome = DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("115200"));
         QVERIFY(!outcome.error);
         QVERIFY(outcome.linkLost);
         QVERIFY(!outcome.lostReason.isEmpty());
-        QCOMPARE(f.rx.buffer, (config.records.join("\r\n") + "\r\n").left(1000));
+        QCOMPARE(f.rx.buffer, all.left(config.vanishAfterBytes));
         QCOMPARE(f.com.state(), ComBascula::LinkState::Lost);
     }
 
