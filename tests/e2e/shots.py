@@ -2,6 +2,7 @@
 
 import struct
 import subprocess
+import time
 import zlib
 from collections import Counter
 
@@ -60,9 +61,15 @@ class Shot:
 
 def grab_root(display_env):
     """The whole screen as the X server holds it now."""
-    xwd = subprocess.run(["xwd", "-root", "-silent"], env=display_env, check=True,
-                         capture_output=True, timeout=20).stdout
-    return parse_xwd(xwd)
+    # xwd fails now and then when a window goes away while it reads the
+    # screen (the window manager tears down its frame); a second look works.
+    for attempt in range(5):
+        run = subprocess.run(["xwd", "-root", "-silent"], env=display_env,
+                             capture_output=True, timeout=20)
+        if run.returncode == 0:
+            return parse_xwd(run.stdout)
+        time.sleep(0.2)
+    raise RuntimeError(f"xwd could not read the screen: {run.stderr.decode(errors='replace').strip()}")
 
 
 def parse_xwd(data):
