@@ -35,6 +35,18 @@ bool entryContains(const QString& entry, const QString& value)
     return !entry.isEmpty() && entry.contains(value, Qt::CaseSensitive);
 }
 
+// Shows the entries one after the other from the first and stops at the
+// first that contains `value`: its index, or -1 with the last one shown.
+int showFirstEntryContaining(QComboBox* box, const QString& value)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        box->setCurrentIndex(i);
+        if (entryContains(box->itemText(i), value))
+            return i;
+    }
+    return -1;
+}
+
 QString readSetting(const char* section, const char* key)
 {
     QString value;
@@ -124,39 +136,25 @@ bool FrmInicio::Form_Load()
     ComboComPort->addItems(FindSerialPorts(*ComBascula_));
 
     const QString port = readSetting("SERIAL", "Port");
-    bool found = false;
-    for (int i = 0; i < ComboComPort->count() && !found; ++i) {
-        ComboComPort->setCurrentIndex(i);
-        const QString entry = ComboComPort->itemText(i);
-        if (!entryContains(entry, port))
-            continue;
-        found = true;
-        // A value that is no usable number (none saved yet, or a stray text)
-        // selects the port of the entry that contains it.
-        bool isNumber = false;
-        const int saved = port.toInt(&isNumber);
-        try {
-            ComBascula_->setCommPort(isNumber ? saved : portNumberOfText(entry).value_or(1));
-        } catch (const CommError&) {
-            ComBascula_->setCommPort(portNumberOfText(entry).value_or(1));
-        }
-    }
-    if (!found) {
+    const int portEntry = showFirstEntryContaining(ComboComPort, port);
+    if (portEntry < 0) {
         TBas->stop();
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupError"));
         box.exec();
         return false;
     }
+    // A value that is no usable port number (none saved yet, or a stray
+    // text) selects the port of the entry that contains it.
+    bool isNumber = false;
+    const int saved = port.toInt(&isNumber);
+    const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
+    ComBascula_->setCommPort(usable ? saved : portNumberOfText(ComboComPort->itemText(portEntry)).value_or(1));
 
     const QString baud = readSetting("SERIAL", "Baud");
     ComboBaud->clear();
     ComboBaud->addItems(BaudRates);
-    for (int i = 0; i < ComboBaud->count(); ++i) {
-        ComboBaud->setCurrentIndex(i);
-        if (entryContains(ComboBaud->itemText(i), baud))
-            break;
-    }
+    showFirstEntryContaining(ComboBaud, baud);
 
     Origen_Datos->setText(DefaultDestinationPath());
     return true;
