@@ -30,29 +30,6 @@ QRadioButton* option(WindowFixture& f, int index)
     return nullptr;
 }
 
-// Answers the next file dialog: with `path` typed in and confirmed, or cancelled.
-void answerFileDialog(QObject* context, const QString& path)
-{
-    auto* poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        // The dialog settles its own selection a moment after it shows.
-        QTimer::singleShot(300, dialog, [dialog, path] {
-            if (path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-    });
-    poll->start(20);
-}
-
 } // namespace
 
 class HandlersTest : public QObject {

@@ -232,19 +232,8 @@ private slots:
         const QString elsewhere = f.folder.file(QStringLiteral("elsewhere.txt"));
 
         MessageBoxAnswer message(saveElsewhere ? QMessageBox::Save : QMessageBox::Discard);
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [poll, elsewhere] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                // The dialog settles its own selection a moment after it shows.
-                QTimer::singleShot(300, dialog, [dialog, elsewhere] {
-                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(elsewhere);
-                    QMetaObject::invokeMethod(dialog, "accept");
-                });
-            }
-        });
         if (saveElsewhere)
-            poll->start(20);
+            answerFileDialog(this, elsewhere);
         QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
 
         QVERIFY(message.text.contains(f.folder.file(QStringLiteral("old.txt"))));
