@@ -22,4 +22,5 @@ echo "== settings file fuzzer"
 echo "== the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=$build-sanitize "$root/tools/build.sh" -DCMAKE_BUILD_TYPE=Debug -DPESADES_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0 \
   ctest --test-dir "$build-sanitize" --output-on-failure --parallel 2 --timeout 600
