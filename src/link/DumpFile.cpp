@@ -2,6 +2,8 @@
 
 #include "AtomicFile.h"
 
+#include <algorithm>
+
 namespace DumpFile {
 
 bool save(const QString& path, const QByteArray& reply, QString* error)
@@ -31,7 +33,7 @@ qint64 countRecordsOfReply(const QByteArray& reply)
 {
     // The trailing CR LF closes the reply's last line, so every CR of the
     // reply ends one line and the CR LF one more: the count is the CRs.
-    return reply.count('\r');
+    return std::count(reply.cbegin(), reply.cend(), '\r');
 }
 
 QString resultCaption(const QString& prefix, qint64 count, const QString& middle, const QString& path)

@@ -93,7 +93,8 @@ QMap<int, QString> PortMap::mapping() const
 
 QStringList PortMap::systemDevices() const
 {
-    constexpr qint64 freshForMs = 1000;
+    // Longer than the probe interval, so idle probing scans only now and then.
+    constexpr qint64 freshForMs = 5000;
     if (!m_systemAge.isValid() || m_systemAge.hasExpired(freshForMs)) {
         m_systemDevices.clear();
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())

@@ -24,8 +24,8 @@ public:
     void setIncludeSystemPorts(bool include) { m_includeSystem = include; }
 
     // The device path for COMn, or an empty text when nothing claims it.
-    // The folder and the system are looked at anew on every call, so an
-    // adapter plugged in while the program runs is found by the next open.
+    // The folder is looked at anew on every call and the system every few
+    // seconds, so an adapter plugged in while the program runs is found.
     QString devicePath(int portNumber) const;
 
     // The whole mapping, port number to device path.

@@ -1,0 +1,34 @@
+#!/usr/bin/python3
+"""The peer of the benchmark: the same download as a plain pyserial script.
+
+Sends the dump request, reads until 0.2 s pass without a byte, writes the
+reply followed by CR LF. Run it with Debian's /usr/bin/python3, which sees
+python3-serial.
+"""
+import argparse
+
+import serial
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--port", required=True, help="device path")
+    parser.add_argument("--baud", type=int, required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    reply = bytearray()
+    with serial.Serial(args.port, args.baud, timeout=0.2) as port:
+        port.write(b"PR\r")
+        while True:
+            chunk = port.read(port.in_waiting or 1)
+            if not chunk:
+                break
+            reply += chunk
+    with open(args.out, "wb") as out:
+        out.write(reply + b"\r\n")
+    print(f"bytes={len(reply)}")
+
+
+if __name__ == "__main__":
+    main()

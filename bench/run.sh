@@ -1,0 +1,224 @@
+#!/bin/bash
+# Benchmarks of the download utility against the simulated indicator:
+#   (a) a 10 MB dump unpaced and (b) a 100 KB dump paced at 115200 baud, each
+#       downloaded by this utility's import and by a plain pyserial script;
+#   (c) the CPU the once-a-second probe uses while idle;
+#   (d) the start-up port search.
+# Usage: bench/run.sh [BUILD_DIR]   (default: build)
+# Environment: BENCH_IDLE_SECONDS (default 60), BENCH_REPEAT (default 5).
+# Figures are printed beside their targets; the exit status reports only a
+# crash, a failed step or an output that differs from the simulator's dump.
+set -euo pipefail
+
+BUILD=${1:-build}
+BIN=$BUILD/bin
+HERE=$(cd "$(dirname "$0")" && pwd)
+PY=/usr/bin/python3
+IDLE_SECONDS=${BENCH_IDLE_SECONDS:-60}
+REPEAT=${BENCH_REPEAT:-5}
+# A number no system serial device takes, so that "no indicator" holds even
+# where system ports fill the free numbers.
+PORT=200
+BIG_BYTES=10000000
+SMALL_BYTES=100000
+PACED_BAUD=115200
+
+fail() { echo "run.sh: $*" >&2; exit 1; }
+
+for tool in simind bench_import bench_idle bench_discovery bench_expected_dump bench_measure; do
+    [[ -x $BIN/$tool ]] || fail "$BIN/$tool is missing: build first (cmake --build $BUILD)"
+done
+$PY -c 'import serial' 2>/dev/null || fail "$PY cannot import serial: apt-get install -y python3-serial"
+
+WORK=$(mktemp -d /tmp/pesades-bench.XXXXXX)
+SIM_PID=""
+MISMATCHES=0
+
+stop_sim() {
+    if [[ -n $SIM_PID ]]; then
+        kill -TERM "$SIM_PID" 2>/dev/null || true
+        wait "$SIM_PID" 2>/dev/null || true
+        SIM_PID=""
+    fi
+}
+cleanup() { stop_sim; rm -rf "$WORK"; }
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Starts the simulator on ports/COM$PORT with the given options and waits
+# until it has printed its device path.
+start_sim() {
+    mkdir -p "$WORK/ports"
+    "$BIN/simind" --link "$WORK/ports/COM$PORT" "$@" >"$WORK/sim.out" 2>"$WORK/sim.log" &
+    SIM_PID=$!
+    local i
+    for ((i = 0; i < 600; i++)); do
+        [[ -s $WORK/sim.out && -L $WORK/ports/COM$PORT ]] && return 0
+        kill -0 "$SIM_PID" 2>/dev/null || { cat "$WORK/sim.log" >&2; fail "simind ended early"; }
+        sleep 0.05
+    done
+    fail "simind did not come up within 30 s"
+}
+
+# measure NAME COMMAND...: runs the command with its output in $WORK/NAME.out
+# and .err, and its figures (wall_s, user_s, sys_s, cpu_s, rss_kb) in
+# $WORK/NAME.report. A failing command ends the run.
+measure() {
+    local name=$1
+    shift
+    local rc=0
+    "$BIN/bench_measure" "$WORK/$name.report" -- "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" || rc=$?
+    if ((rc != 0)); then
+        cat "$WORK/$name.err" >&2
+        fail "$name ended with status $rc"
+    fi
+}
+
+value_of() { sed -n "s/^$1=//p" "$2"; }
+
+# record FILE KEY... <REPORT: appends the values of the keys as one line.
+record() {
+    local file=$1 key line=""
+    shift
+    local report
+    report=$(cat)
+    for key in "$@"; do
+        line+="$(sed -n "s/^$key=//p" <<<"$report") "
+    done
+    echo "$line" >>"$file"
+}
+
+# median FILE COLUMN: the median of one column of a runs file.
+median() { awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# check_output FILE: sets CHECK to OK when the file is the simulator's dump
+# plus the closing CR LF, to MISMATCH otherwise.
+check_output() {
+    if cmp -s "$WORK/expected" "$1"; then
+        CHECK=OK
+    else
+        CHECK=MISMATCH
+        MISMATCHES=$((MISMATCHES + 1))
+    fi
+}
+
+# download_case LABEL BYTES BAUD [simind pacing options]: both programs
+# download the same dump REPEAT times, alternating; prints the case's block.
+download_case() {
+    local label=$1 bytes=$2 baud=$3
+    shift 3
+    "$BIN/bench_expected_dump" --bytes "$bytes" --out "$WORK/dump" >"$WORK/expected.info"
+    local records size
+    records=$(value_of records "$WORK/expected.info")
+    size=$(value_of bytes "$WORK/expected.info")
+    { cat "$WORK/dump"; printf '\r\n'; } >"$WORK/expected"
+    start_sim --records "$records" "$@"
+
+    local transfer=0
+    (($# > 0)) && transfer=$(awk -v n="$size" -v b="$baud" 'BEGIN { printf "%.4f", n * 10 / b }')
+
+    local ours=$WORK/ours.runs peer=$WORK/peer.runs steps=$WORK/steps.runs
+    rm -f "$ours" "$peer" "$steps"
+    local our_check=OK peer_check=OK i
+    for ((i = 0; i < REPEAT; i++)); do
+        rm -f "$WORK/ours.txt" "$WORK/peer.txt"
+        measure ours "$BIN/bench_import" --ports "$WORK/ports" --port "$PORT" --baud "$baud" --out "$WORK/ours.txt"
+        record "$ours" wall_s cpu_s user_s sys_s rss_kb <"$WORK/ours.report"
+        record "$steps" cpu_startup_s cpu_import_s cpu_save_s cpu_count_s events <"$WORK/ours.out"
+        check_output "$WORK/ours.txt"
+        [[ $CHECK == OK ]] || our_check=$CHECK
+        measure peer "$PY" "$HERE/peer_import.py" --port "$WORK/ports/COM$PORT" --baud "$baud" --out "$WORK/peer.txt"
+        record "$peer" wall_s cpu_s user_s sys_s rss_kb <"$WORK/peer.report"
+        check_output "$WORK/peer.txt"
+        [[ $CHECK == OK ]] || peer_check=$CHECK
+    done
+    stop_sim
+
+    awk -v label="$label" -v size="$size" -v records="$records" -v transfer="$transfer" -v repeat="$REPEAT" \
+        -v ow="$(median "$ours" 1)" -v pw="$(median "$peer" 1)" \
+        -v oc="$(median "$ours" 2)" -v pc="$(median "$peer" 2)" \
+        -v ou="$(median "$ours" 3)" -v pu="$(median "$peer" 3)" \
+        -v os="$(median "$ours" 4)" -v ps="$(median "$peer" 4)" \
+        -v orss="$(median "$ours" 5)" -v prss="$(median "$peer" 5)" \
+        -v st="$(median "$steps" 1)" -v im="$(median "$steps" 2)" -v sv="$(median "$steps" 3)" \
+        -v ct="$(median "$steps" 4)" -v ev="$(median "$steps" 5)" \
+        -v ocheck="$our_check" -v pcheck="$peer_check" '
+        function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
+        function verdict(ok) { return ok ? "met" : "MISSED" }
+        BEGIN {
+            printf "%s: %d bytes, %d records, pure transfer %.3f s; medians of %d runs\n", label, size, records, transfer, repeat
+            printf "  %-24s %10s %10s %9s   %-22s\n", "", "ours", "peer", "ours/peer", "target"
+            ob = ow - transfer; pb = pw - transfer
+            printf "  %-24s %8.3f s %8.3f s %9s   %-22s %s\n", "wall beyond transfer", ob, pb, ratio(ob, pb), "ours <= peer", verdict(ob <= pb)
+            printf "  %-24s %8.3f s %8.3f s %9s   %-22s %s\n", "CPU time (user+sys)", oc, pc, ratio(oc, pc), "ours <= peer / 2", verdict(oc <= pc / 2)
+            printf "  %-24s %8.3f s %8.3f s %9s\n", "  of which user", ou, pu, ratio(ou, pu)
+            printf "  %-24s %8.3f s %8.3f s %9s\n", "  of which system", os, ps, ratio(os, ps)
+            limit = 60 + 2 * size / 1e6
+            om = orss * 1024 / 1e6; pm = prss * 1024 / 1e6
+            printf "  %-24s %7.1f MB %7.1f MB %9s   %-22s %s\n", "peak memory", om, pm, ratio(om, pm), sprintf("ours <= %.1f MB", limit), verdict(om <= limit)
+            printf "  %-24s %10s %10s\n", "output = dump + CR LF", ocheck, pcheck
+            printf "  our CPU by step: start-up %.3f s, download %.3f s (%d receive events), file %.3f s, count %.3f s\n\n", st, im, ev, sv, ct
+        }'
+}
+
+# idle_row LABEL TARGET [bench_idle options]: one line of case (c).
+idle_row() {
+    local label=$1 target=$2
+    shift 2
+    "$BIN/bench_idle" --ports "$WORK/ports" --port "$PORT" --seconds "$IDLE_SECONDS" "$@" >"$WORK/idle.out" ||
+        fail "bench_idle ended with status $?"
+    awk -F= -v label="$label" -v target="$target" '
+        { v[$1] = $2 }
+        END {
+            printf "  %-42s %8.4f s %8.4f s %8.3f %%   %6d %8d   %-8s %s\n", label, v["cpu_s"], v["cpu_in_probes_s"],
+                v["cpu_pct"], v["probes"], v["answered"], target, target == "" ? "" : v["cpu_pct"] <= 0.5 ? "met" : "MISSED"
+        }' "$WORK/idle.out"
+}
+
+discovery_row() {
+    local label=$1
+    shift
+    "$BIN/bench_discovery" --ports "$WORK/ports" "$@" >"$WORK/discovery.out" ||
+        fail "bench_discovery ended with status $?"
+    awk -F= -v label="$label" '
+        { v[$1] = $2 }
+        END {
+            printf "  %-40s %9.2f ms %9.2f ms %9.2f ms   %-10s %-9s %s\n", label, v["median_ms"], v["min_ms"], v["max_ms"],
+                v["found"] == "" ? "none" : v["found"], "< 100 ms", v["median_ms"] < 100 ? "met" : "MISSED"
+        }' "$WORK/discovery.out"
+}
+
+echo "Benchmarks of $BIN on $(nproc) cores, $(date '+%Y-%m-%d %H:%M'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+# Other work on the machine inflates every figure, the peer's and ours alike.
+awk -v n="$(nproc)" '$1 > n / 2 { print "warning: the machine is busy; figures will be noisy" }' /proc/loadavg
+echo
+
+download_case "(a) 10 MB unpaced" "$BIG_BYTES" 9600
+download_case "(b) 100 KB paced at $PACED_BAUD baud" "$SMALL_BYTES" "$PACED_BAUD" --baud "$PACED_BAUD"
+
+echo "(c) idle probing, once a second for $IDLE_SECONDS s (CPU of the probing process from its first tick)"
+printf '  %-42s %10s %10s %10s   %6s %8s   %-8s\n' "" "CPU" "in probes" "of a core" "probes" "answered" "target"
+mkdir -p "$WORK/ports"
+rm -f "$WORK/ports/COM$PORT"
+# The floor: what waking once a second costs any program on this machine.
+idle_row "timer alone, no probe (floor)" "" --timer-only
+idle_row "no indicator (no port link)" "<= 0.5 %"
+idle_row "no indicator, system ports as the window" "<= 0.5 %" --system-ports
+start_sim --silent
+idle_row "silent indicator (opens, never answers)" "<= 0.5 %"
+stop_sim
+start_sim
+idle_row "answering indicator (for comparison)" ""
+stop_sim
+echo
+
+echo "(d) port search COM1..COM16 with nothing attached"
+printf '  %-40s %12s %12s %12s   %-10s %s\n' "" "median" "min" "max" "found" "target"
+discovery_row "ports folder only"
+discovery_row "system ports as the window" --system-ports
+
+if ((MISMATCHES > 0)); then
+    echo
+    echo "$MISMATCHES download(s) differ from the simulator's dump" >&2
+    exit 1
+fi
