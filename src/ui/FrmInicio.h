@@ -98,6 +98,7 @@ private:
     ReceiveAccumulator m_rx;
     // The port is in use by a probe: imports and picks wait for its end.
     bool m_probing = false;
+    bool m_importQueued = false;
     std::vector<std::function<void()>> m_afterProbe;
     std::function<void()> m_endProgram;
 };

@@ -46,9 +46,18 @@ void FrmInicio::setLocked(bool locked)
 
 void FrmInicio::cmdImportar_Click()
 {
-    // The probe holds the port: the import follows as soon as it lets go.
-    if (m_probing)
-        return runAfterProbe([this] { cmdImportar_Click(); });
+    // The probe holds the port: the import follows as soon as it lets go,
+    // once however often the button was pressed meanwhile.
+    if (m_probing) {
+        if (!m_importQueued) {
+            m_importQueued = true;
+            runAfterProbe([this] {
+                m_importQueued = false;
+                cmdImportar_Click();
+            });
+        }
+        return;
+    }
     if (AppTexts.Importing)
         return;
 

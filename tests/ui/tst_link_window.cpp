@@ -160,13 +160,20 @@ private slots:
         connect(&indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
             if (c == "P" && !pressed) {
                 pressed = true;
-                QTimer::singleShot(100, import, [import] { QTest::mouseClick(import, Qt::LeftButton); });
+                // Pressed twice: still one import.
+                QTimer::singleShot(100, import, [import] {
+                    QTest::mouseClick(import, Qt::LeftButton);
+                    QTest::mouseClick(import, Qt::LeftButton);
+                });
             }
         });
         QTRY_VERIFY_WITH_TIMEOUT(f.folder.read(QStringLiteral("r.txt")).size() > 0, 5000);
         QCOMPARE(f.folder.read(QStringLiteral("r.txt")), expectedDump(config) + "\r\n");
         const QByteArray sent = indicator.received();
         QVERIFY(sent.startsWith("P\rPR\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(indicator.dumpsAnswered(), 1, 2000);
+        QTest::qWait(500);
+        QCOMPARE(indicator.received().count("PR\r"), 1);
         QVERIFY(f.find<QLabel>("Proceso")->text().contains(QStringLiteral("  5 ")));
     }
 
