@@ -116,6 +116,37 @@ private slots:
         QCOMPARE(f.endRequests, 2);
         QVERIFY(!w.comBascula().PortOpen());
     }
+    // What the user picks and saves comes back at the next start.
+    void choicesSurviveARestart()
+    {
+        WindowFixture f;
+        f.addIndicator(1);
+        f.addIndicator(2);
+        FrmInicio& first = f.start();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        QCOMPARE(f.find<QComboBox>("ComboComPort")->currentText(), QStringLiteral("COM1"));
+        QCOMPARE(f.find<QComboBox>("ComboBaud")->currentText(), QStringLiteral("4800"));
+        QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), QByteArray("[LANGUAGE]\r\nLanguage=ESP\r\n"));
+
+        for (QRadioButton* option : first.findChildren<QRadioButton*>(QStringLiteral("optLenguage")))
+            if (option->property("index").toInt() == 1)
+                QTest::mouseClick(option, Qt::LeftButton);
+        auto* port = f.find<QComboBox>("ComboComPort");
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_Down);
+        auto* baud = f.find<QComboBox>("ComboBaud");
+        baud->setFocus();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(baud, Qt::Key_Down);
+        QTest::mouseClick(f.find<QPushButton>("cmdSavePortSettings"), Qt::LeftButton);
+
+        FrmInicio& second = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.windowTitle(), QStringLiteral("Weighing records import Version 1.000"));
+        QCOMPARE(f.find<QComboBox>("ComboComPort")->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(second.comBascula().CommPort(), 2);
+        QCOMPARE(f.find<QComboBox>("ComboBaud")->currentText(), QStringLiteral("57600"));
+    }
 };
 
 QTEST_MAIN(StartupTest)
