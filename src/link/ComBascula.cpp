@@ -18,11 +18,15 @@ ComBascula::~ComBascula()
 
 QString ComBascula::portName() const { return QStringLiteral("COM%1").arg(m_commPort); }
 
-void ComBascula::setCommPort(int portNumber)
+void ComBascula::requireClosed(const QString& what) const
 {
     if (m_port.isOpen())
-        throw CommError(CommError::NotWhileOpen,
-                        tr("The port can only be changed while it is closed."));
+        throw CommError(CommError::NotWhileOpen, tr("%1 can only be changed while the port is closed.").arg(what));
+}
+
+void ComBascula::setCommPort(int portNumber)
+{
+    requireClosed(tr("The port"));
     if (portNumber < PortMap::FirstPort || portNumber > PortMap::LastPort)
         throw CommError(CommError::InvalidPortNumber,
                         tr("COM%1 is not a valid port number: use 1 to %2.")
@@ -33,9 +37,7 @@ void ComBascula::setCommPort(int portNumber)
 
 void ComBascula::setInBufferSize(int bytes)
 {
-    if (m_port.isOpen())
-        throw CommError(CommError::NotWhileOpen,
-                        tr("The receive queue can only be changed while the port is closed."));
+    requireClosed(tr("The receive queue"));
     if (bytes <= 0)
         throw CommError(CommError::InvalidPropertyValue, tr("Invalid receive queue size %1.").arg(bytes));
     // A size, not a limit: the queue grows as needed, so no received byte is dropped.
@@ -44,9 +46,7 @@ void ComBascula::setInBufferSize(int bytes)
 
 void ComBascula::setOutBufferSize(int bytes)
 {
-    if (m_port.isOpen())
-        throw CommError(CommError::NotWhileOpen,
-                        tr("The send queue can only be changed while the port is closed."));
+    requireClosed(tr("The send queue"));
     if (bytes <= 0)
         throw CommError(CommError::InvalidPropertyValue, tr("Invalid send queue size %1.").arg(bytes));
     m_outBufferSize = bytes;

@@ -70,6 +70,7 @@ signals:
     void linkLost(const QString& reason);
 
 private:
+    void requireClosed(const QString& what) const;
     void setState(LinkState state);
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);

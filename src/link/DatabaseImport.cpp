@@ -15,14 +15,10 @@ DatabaseImport::Outcome DatabaseImport::run(ComBascula& com, ReceiveAccumulator&
     const auto lost = QObject::connect(&com, &ComBascula::linkLost, [&](const QString& why) { lostReason = why; });
 
     try {
-        const auto port = portNumberOfText(portText);
-        if (!port)
-            throw CommError(CommError::InvalidPortNumber,
-                            QObject::tr("\"%1\" is not a port name: choose a port such as COM1 from the list.")
-                                .arg(portText));
+        const int port = requirePortNumber(portText);
         if (com.PortOpen())
             com.setPortOpen(false);
-        com.setCommPort(*port);
+        com.setCommPort(port);
         com.setInBufferSize(1024);
         com.setRThreshold(1);
         com.setSettings(lineSettingsFor(baudText));

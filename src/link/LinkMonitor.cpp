@@ -27,10 +27,7 @@ LinkMonitor::Verdict LinkMonitor::probe(ComBascula& com, ReceiveAccumulator& rx,
     // not probe whatever port was selected before.
     bool portSelected = false;
     attempt([&] {
-        const auto port = portNumberOfText(portText);
-        if (!port)
-            throw CommError(CommError::InvalidPortNumber, QObject::tr("\"%1\" is not a port name.").arg(portText));
-        com.setCommPort(*port);
+        com.setCommPort(requirePortNumber(portText));
         portSelected = true;
     });
     if (!portSelected)

@@ -1,5 +1,9 @@
 #include "PortText.h"
 
+#include "CommError.h"
+
+#include <QObject>
+
 std::optional<int> portNumberOfText(const QString& portText)
 {
     bool ok = false;
@@ -7,6 +11,16 @@ std::optional<int> portNumberOfText(const QString& portText)
     if (!ok)
         return std::nullopt;
     return n;
+}
+
+int requirePortNumber(const QString& portText)
+{
+    const auto n = portNumberOfText(portText);
+    if (!n)
+        throw CommError(CommError::InvalidPortNumber,
+                        QObject::tr("\"%1\" is not a port name: choose a port such as COM1 from the list.")
+                            .arg(portText));
+    return *n;
 }
 
 QString lineSettingsFor(const QString& baudText) { return baudText + QStringLiteral(",n,8,1"); }

@@ -7,5 +7,8 @@
 // "COM12" -> 12: the port number is what follows the first three characters.
 std::optional<int> portNumberOfText(const QString& portText);
 
+// The same, or a CommError that tells the user what to choose instead.
+int requirePortNumber(const QString& portText);
+
 // The line settings text for a baud text: "9600" -> "9600,n,8,1".
 QString lineSettingsFor(const QString& baudText);

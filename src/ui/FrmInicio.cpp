@@ -219,12 +219,7 @@ void FrmInicio::ComboComPort_Click()
     try {
         if (ComBascula_->PortOpen())
             ComBascula_->setPortOpen(false);
-        const QString text = ComboComPort->currentText();
-        const auto n = portNumberOfText(text);
-        if (!n)
-            throw CommError(CommError::InvalidPortNumber,
-                            tr("\"%1\" is not a port name: choose a port such as COM1 from the list.").arg(text));
-        ComBascula_->setCommPort(*n);
+        ComBascula_->setCommPort(requirePortNumber(ComboComPort->currentText()));
     } catch (const CommError& e) {
         showLinkError(MessageText("PortRefused", QStringLiteral("This port cannot be selected.")), e);
     }
