@@ -1,8 +1,6 @@
 #include "ComBascula.h"
 
-#include <QFileInfo>
-
-#include <unistd.h>
+#include "FileSystem.h"
 
 ComBascula::ComBascula(QObject* parent) : QObject(parent)
 {
@@ -17,6 +15,14 @@ ComBascula::~ComBascula()
 }
 
 QString ComBascula::portName() const { return QStringLiteral("COM%1").arg(m_commPort); }
+
+QString ComBascula::portAndDevice(const QString& device) const
+{
+    // Where COMn is the system's own name, naming the device again adds nothing.
+    if (device.endsWith(QLatin1Char('\\') + portName()))
+        return portName();
+    return QStringLiteral("%1 (%2)").arg(portName(), device);
+}
 
 void ComBascula::requireClosed(const QString& what) const
 {
@@ -102,19 +108,17 @@ void ComBascula::setPortOpen(bool open)
     if (m_port.isOpen())
         throw CommError(CommError::PortAlreadyOpen, tr("%1 is already open.").arg(portName()));
 
-    const QString mapped = m_map.devicePath(m_commPort);
-    if (mapped.isEmpty())
+    QString dangling;
+    const QString device = m_map.deviceToOpen(m_commPort, &dangling);
+    if (device.isEmpty() && !dangling.isEmpty())
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("%1 points to %2, which does not exist. Check that the device is plugged in.")
+                            .arg(portName(), dangling));
+    if (device.isEmpty())
         throw CommError(CommError::InvalidPortNumber,
                         tr("There is no serial port %1 on this computer. Check that the device is "
                            "plugged in and choose another port.")
                             .arg(portName()));
-    // Open the device itself, not a link to it, so that its lock is the one
-    // every other program checks.
-    const QString device = QFileInfo(mapped).canonicalFilePath();
-    if (device.isEmpty())
-        throw CommError(CommError::InvalidPortNumber,
-                        tr("%1 points to %2, which does not exist. Check that the device is plugged in.")
-                            .arg(portName(), QFileInfo(mapped).symLinkTarget()));
 
     setState(LinkState::Opening);
     m_port.setPortName(device);
@@ -145,31 +149,30 @@ void ComBascula::throwOpenFailure(const QString& device)
     m_port.clearError();
     setState(LinkState::Closed);
 
-    const QByteArray path = QFile::encodeName(device);
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
         throw CommError(CommError::InvalidPortNumber,
-                        tr("There is no serial port %1 (%2): the device is gone. Plug it in again or "
+                        tr("There is no serial port %1: the device is gone. Plug it in again or "
                            "choose another port.")
-                            .arg(portName(), device));
+                            .arg(portAndDevice(device)));
     case QSerialPort::PermissionError:
         // The same error comes for a lock held by another program; only the
         // file's own permissions tell the two apart.
-        if (::access(path.constData(), R_OK | W_OK) != 0)
+        if (!FileSystem::mayOpenDevice(device))
             throw CommError(CommError::PermissionDenied,
                             tr("You may not open %1 (%2). Add your user to the \"dialout\" group "
                                "(sudo usermod -aG dialout $USER), then log out and in again.")
                                 .arg(portName(), device));
         throw CommError(CommError::PortAlreadyOpen,
-                        tr("%1 (%2) is in use by another program. Close that program and try again.")
-                            .arg(portName(), device));
+                        tr("%1 is in use by another program. Close that program and try again.")
+                            .arg(portAndDevice(device)));
     case QSerialPort::OpenError:
         throw CommError(CommError::PortAlreadyOpen, tr("%1 is already open.").arg(portName()));
     default:
         // Opened, but the line could not be set up: not a serial device, or one
         // that refuses the settings.
         throw CommError(CommError::LineSettingsRefused,
-                        tr("%1 (%2) cannot be used as a serial port: %3.").arg(portName(), device, why));
+                        tr("%1 cannot be used as a serial port: %2.").arg(portAndDevice(device), why));
     }
 }
 

@@ -78,6 +78,7 @@ private:
     void raiseEvent(int code);
     [[noreturn]] void throwOpenFailure(const QString& device);
     QString portName() const;
+    QString portAndDevice(const QString& device) const;
 
     QSerialPort m_port;
     PortMap m_map;

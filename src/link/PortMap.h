@@ -7,11 +7,12 @@
 
 // Which device stands behind port number n ("COMn").
 //
-// An entry named "COMn" in the ports folder (normally a symbolic link to a
-// device such as /dev/serial/by-id/..., or to a pseudo-terminal) claims COMn.
-// The serial devices the system reports fill the numbers left free from COM1
-// upward, in a stable order: ttyS*, ttyUSB*, ttyACM*, then the rest, each
-// by name with numbers compared as numbers.
+// On Windows COMn is the system's own COMn (PortMapWindows.cpp).
+// Elsewhere (PortMapUnix.cpp) an entry named "COMn" in the ports folder
+// (normally a symbolic link to a device such as /dev/serial/by-id/..., or to
+// a pseudo-terminal) claims COMn. The serial devices the system reports fill
+// the numbers left free from COM1 upward, in a stable order: ttyS*, ttyUSB*,
+// ttyACM*, then the rest, each by name with numbers compared as numbers.
 class PortMap {
 public:
     static constexpr int FirstPort = 1;
@@ -27,6 +28,11 @@ public:
     // The folder is looked at anew on every call and the system every few
     // seconds, so an adapter plugged in while the program runs is found.
     QString devicePath(int portNumber) const;
+
+    // The device to open for COMn: where the claim's links end. Empty when
+    // nothing claims the number, or when a link leads nowhere: `dangling`
+    // then names the missing target.
+    QString deviceToOpen(int portNumber, QString* dangling) const;
 
     // The whole mapping, port number to device path.
     QMap<int, QString> mapping() const;

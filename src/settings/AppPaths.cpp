@@ -29,7 +29,8 @@ QString besideExecutable(const QString& bareName)
 
 QString inCurrentDir(const QString& bareName)
 {
-    return QDir::currentPath() + QLatin1Char('/') + bareName;
+    // Shown to the user, so in the system's own spelling (backslashes on Windows).
+    return QDir::toNativeSeparators(QDir::currentPath() + QLatin1Char('/') + bareName);
 }
 
 } // namespace AppPaths

@@ -21,7 +21,7 @@
 #include <QToolButton>
 
 #include <cstdio>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -69,7 +69,7 @@ FrmInicio::FrmInicio(QWidget* parent) : QWidget(parent)
     // has been closed already.
     m_endProgram = [] {
         std::fflush(nullptr);
-        ::_exit(0);
+        std::_Exit(0);
     };
     buildControls();
     ComBascula_->portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));

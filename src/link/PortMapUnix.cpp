@@ -115,3 +115,16 @@ QString PortMap::devicePath(int portNumber) const
         return {};
     return mapping().value(portNumber);
 }
+
+QString PortMap::deviceToOpen(int portNumber, QString* dangling) const
+{
+    const QString mapped = devicePath(portNumber);
+    if (mapped.isEmpty())
+        return {};
+    // The device itself, not a link to it, so that its lock is the one every
+    // other program checks.
+    const QString device = QFileInfo(mapped).canonicalFilePath();
+    if (device.isEmpty() && dangling)
+        *dangling = QFileInfo(mapped).symLinkTarget();
+    return device;
+}
