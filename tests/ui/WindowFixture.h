@@ -2,8 +2,10 @@
 
 #include "Declarationes.h"
 #include "FrmInicio.h"
+#ifndef PESADES_NO_SIMULATOR // the Windows build has no simulated indicator in-process
 #include "SimIndicator.h"
 #include "SimRecords.h"
+#endif
 #include "TestFolder.h"
 
 #include <QAbstractButton>
@@ -21,12 +23,15 @@
 // as its ports and no system port in sight.
 struct WindowFixture {
     TestFolder folder;
+#ifndef PESADES_NO_SIMULATOR
     std::vector<std::unique_ptr<sim::Indicator>> indicators;
+#endif
     std::unique_ptr<FrmInicio> window;
     int endRequests = 0;
 
     WindowFixture() { folder.addLanguageFiles(); }
 
+#ifndef PESADES_NO_SIMULATOR
     sim::Indicator& addIndicator(int port, const sim::Config& config = {})
     {
         indicators.push_back(std::make_unique<sim::Indicator>(config));
@@ -34,6 +39,7 @@ struct WindowFixture {
             qWarning("cannot open a simulated indicator: %s", qPrintable(indicators.back()->errorString()));
         return *indicators.back();
     }
+#endif
 
     FrmInicio& create()
     {

@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""The Windows program under Wine, end to end: the real pesades.exe in a
+private X display, driven by the mouse and keyboard, with a simulated
+indicator behind COM3 (a pseudo-terminal that the Wine prefix maps as COM3).
+
+usage: e2e_wine.py WINE_RUN DIST_DIR PORTS_DIR SIMIND ARTIFACT_DIR [SCENARIO...]
+
+DIST_DIR holds pesades-<version>-win64.zip and -setup.exe (tools/windows/package.sh).
+Each scenario runs in a folder of its own with its own display; screenshots
+and logs go to ARTIFACT_DIR/SCENARIO/."""
+
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zipfile
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+from procs import Failure, Proc, Stack, poll, read_line  # noqa: E402
+from sandbox import MAIN_TITLES, SPANISH_TITLE, ENGLISH_TITLE, MainWindow, Program, settings_value  # noqa: E402
+from scenarios import expect, first_difference, language_text, records  # noqa: E402
+from xsession import XSession  # noqa: E402
+
+PORT = 3  # mapped by tools/windows/wine-prefix.sh
+START_DEADLINE = 60.0  # a cold Wine start on a busy two-core machine
+
+
+class WineBox:
+    """A folder holding the unpacked program, a display, and Wine to run it."""
+
+    def __init__(self, opts, artifacts, stack):
+        self.opts = opts
+        self.artifacts = artifacts
+        self.stack = stack
+        self.dir = tempfile.mkdtemp(prefix="pesades-wine-e2e-")
+        with zipfile.ZipFile(opts.zip) as z:
+            z.extractall(self.dir)
+        self.program_dir = glob.glob(os.path.join(self.dir, "pesades-*-win64"))[0]
+        self.runtime_dir = os.path.join(self.dir, ".runtime")
+        os.mkdir(self.runtime_dir, 0o700)
+        self.x = XSession(artifacts, self.runtime_dir, stack)
+        self._shots = 0
+        self._runs = 0
+
+    def path(self, name):
+        return os.path.join(self.program_dir, name)
+
+    def remove(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def settings_bytes(self):
+        try:
+            with open(self.path("DB_ORVETA.ini"), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def settings(self):
+        raw = self.settings_bytes()
+        return None if raw is None else raw.decode("latin-1")
+
+    def write_settings(self, text):
+        with open(self.path("DB_ORVETA.ini"), "wb") as f:
+            f.write(text.replace("\n", "\r\n").encode("latin-1"))
+
+    def start_simulator(self, *options):
+        link = os.path.join(self.opts.ports, f"COM{PORT}")
+        if os.path.lexists(link):
+            os.unlink(link)
+        proc = self.stack.push(Proc("simind", [self.opts.simind, "--link", link, *map(str, options)],
+                                    os.path.join(self.artifacts, "simind.log"), stdout=subprocess.PIPE))
+        read_line(proc.p.stdout, 10)
+        return proc
+
+    def wine(self, name, argv, cwd=None):
+        self._runs += 1
+        env = dict(self.x.env, XDG_RUNTIME_DIR=self.runtime_dir)
+        return self.stack.push(Proc(name, [self.opts.wine_run, *argv],
+                                    os.path.join(self.artifacts, f"{name}-{self._runs}.log"),
+                                    cwd=cwd or self.program_dir, env=env))
+
+    def start_program(self, exe=None):
+        exe = exe or self.path("pesades.exe")
+        return Program(self, self.wine("pesades", [exe], cwd=os.path.dirname(exe)))
+
+    def snap(self, label):
+        shot = self.x.screenshot()
+        self._shots += 1
+        shot.save_png(os.path.join(self.artifacts, f"{self._shots:02d}-{label}.png"))
+        return shot
+
+
+def main_window(program):
+    wid, _ = program.wait_window(lambda t: t in MAIN_TITLES, "the main window", START_DEADLINE)
+    return MainWindow(program.box, wid)
+
+
+def wait_log(sim, text, deadline, after=0):
+    poll(f"the simulated indicator logging {text!r}",
+         lambda: (sim.log().count(text) > after, sim.log().strip().splitlines()[-1:]), deadline)
+
+
+def wait_connected(sim, window):
+    wait_log(sim, 'command "P"', 20, after=sim.log().count('command "P"') + 1)
+    return window.wait_look("the indicator connected: import button enabled, no warning",
+                            lambda look: look.connected, 10)
+
+
+def import_click(box):
+    """A click on Import saves the indicator's records byte for byte."""
+    dump = records(300)
+    records_file = os.path.join(box.runtime_dir, "records.txt")
+    with open(records_file, "wb") as f:
+        f.write(b"\n".join(dump) + b"\n")
+    sim = box.start_simulator("--records-file", records_file)
+    box.write_settings(f"[SERIAL]\nPort={PORT}\nBaud=9600\n[LANGUAGE]\nLanguage=ESP\n")
+    program = box.start_program()
+    window = main_window(program)
+    expect(window.title() == SPANISH_TITLE, f"the window reads {window.title()!r}")
+    wait_connected(sim, window)
+    box.snap("connected")
+
+    window.click(MainWindow.IMPORT_BUTTON)
+    wait_log(sim, 'command "PR"', 10)
+    expected = b"".join(r + b"\r\n" for r in dump) + b"\r\n"
+    destination = box.path("Pesadas.txt")
+
+    def saved():
+        size = os.path.getsize(destination) if os.path.exists(destination) else None
+        return size == len(expected), f"{destination}: {size} bytes of {len(expected)}"
+    poll("the records saved in Pesadas.txt beside the program", saved, 30)
+    with open(destination, "rb") as f:
+        content = f.read()
+    expect(content == expected, f"Pesadas.txt differs: {first_difference(expected, content)}")
+    window.wait_look("the result shown and the import button enabled again",
+                     lambda look: look.status_ink > 200 and look.import_enabled, 10)
+    box.x.park_pointer()
+    shot = box.snap("imported")
+    shot.crop(box.x.frame_rect(window.wid)).save_png(os.path.join(box.artifacts, "window-imported.png"))
+
+
+def missing_port(box):
+    """A saved port with nothing behind it: the error box, then the end."""
+    box.start_simulator()
+    box.write_settings("[SERIAL]\nPort=7\nBaud=9600\n[LANGUAGE]\nLanguage=ESP\n")
+    program = box.start_program()
+    wid, title = program.wait_window(lambda t: True, "a window of the program", START_DEADLINE)
+    error_title = language_text(box, "ERRORS", "Error1")
+    expect(title == error_title, f"the error box should be titled {error_title!r}, the window reads {title!r}")
+    box.snap("error-box")
+    box.x.press(wid, "Return")
+    code, _ = program.wait_exit("OK pressed in the error box", 15)
+    expect(code == 1, f"after the error box the program ends with exit code {code}, not 1")
+    expect(not [t for t in program.seen_titles if t in MAIN_TITLES],
+           f"the main window showed at some point: {program.seen_titles}")
+
+
+def language_switch(box):
+    """English picked in the window is saved in DB_ORVETA.ini with CR LF line ends."""
+    sim = box.start_simulator()
+    box.write_settings(f"[SERIAL]\nPort={PORT}\nBaud=9600\n[LANGUAGE]\nLanguage=ESP\n")
+    program = box.start_program()
+    window = main_window(program)
+    wait_connected(sim, window)
+    window.click(MainWindow.ENGLISH_OPTION)
+    poll("the English title", lambda: (window.title() == ENGLISH_TITLE, window.title()), 10)
+    poll("Language=ENG in DB_ORVETA.ini",
+         lambda: (settings_value(box.settings(), "Language") == "ENG", repr(box.settings())), 10)
+    raw = box.settings_bytes()
+    expect(raw.count(b"\n") == raw.count(b"\r\n") and b"\r\n" in raw, f"not CR LF line ends: {raw!r}")
+    box.snap("english")
+
+
+def installer(box):
+    """Installed silently for the user, started, uninstalled; the settings stay."""
+    prefix_c = os.path.join(os.environ.get("PESADES_WINEPREFIX", ""), "drive_c")
+    setup = box.opts.setup
+    code = box.wine("setup", [setup, "/S"]).wait_exit(120)
+    expect(code == 0, f"the silent install ended with {code}")
+    found = glob.glob(os.path.join(prefix_c, "users", "*", "AppData", "Local", "Programs", "Pesades"))
+    expect(found, f"nothing installed under {prefix_c}/users/*/AppData/Local/Programs/Pesades")
+    installed = found[0]
+    for name in ("pesades.exe", "Qt6Core.dll", "platforms/qwindows.dll", "LANGUAGE_ESP.dat", "uninstall.exe"):
+        expect(os.path.exists(os.path.join(installed, name)), f"the installer left out {name}")
+    menu = glob.glob(os.path.join(prefix_c, "users", "*", "AppData", "Roaming", "Microsoft", "Windows",
+                                  "Start Menu", "Programs", "Pesades.lnk"))
+    expect(menu, "no Start-menu entry")
+
+    sim = box.start_simulator()
+    with open(os.path.join(installed, "DB_ORVETA.ini"), "wb") as f:
+        f.write(f"[SERIAL]\r\nPort={PORT}\r\nBaud=9600\r\n[LANGUAGE]\r\nLanguage=ENG\r\n".encode())
+    program = box.start_program(os.path.join(installed, "pesades.exe"))
+    window = main_window(program)
+    wait_connected(sim, window)
+    box.snap("installed-running")
+    box.x.click_screen(*box.x.close_box(window.wid))
+    code, _ = program.wait_exit("the close box clicked", 15)
+    expect(code == 0, f"the installed program ended with {code}")
+
+    code = box.wine("uninstall", [os.path.join(installed, "uninstall.exe"), "/S"]).wait_exit(60)
+    expect(code == 0, f"the silent uninstall ended with {code}")
+    # The uninstaller copies itself away and runs from there: give it time.
+    poll("pesades.exe removed", lambda: (not os.path.exists(os.path.join(installed, "pesades.exe")),
+                                         sorted(os.listdir(installed))), 30)
+    left = sorted(os.listdir(installed))
+    expect(left == ["DB_ORVETA.ini"], f"after uninstalling, the folder should hold only the settings: {left}")
+    shutil.rmtree(installed)
+
+
+SCENARIOS = {"import_click": import_click, "missing_port": missing_port,
+             "language_switch": language_switch, "installer": installer}
+
+
+class Options:
+    def __init__(self, argv):
+        self.wine_run, dist, self.ports, self.simind, self.artifacts = map(os.path.abspath, argv[1:6])
+        self.names = argv[6:] or list(SCENARIOS)
+        self.zip = glob.glob(os.path.join(dist, "pesades-*-win64.zip"))[0]
+        self.setup = glob.glob(os.path.join(dist, "pesades-*-win64-setup.exe"))[0]
+
+
+def run(name, opts):
+    artifacts = os.path.join(opts.artifacts, name)
+    shutil.rmtree(artifacts, ignore_errors=True)
+    os.makedirs(artifacts)
+    stack = Stack()
+    box = None
+    start = time.monotonic()
+    ok = False
+    try:
+        box = WineBox(opts, artifacts, stack)
+        SCENARIOS[name](box)
+        ok = True
+    except Failure as e:
+        print(f"FAIL {name}: {e}")
+    except Exception:
+        print(f"ERROR {name}:\n{traceback.format_exc()}")
+    finally:
+        if not ok and box is not None:
+            try:
+                box.snap("failure")
+            except Exception as e:
+                print(f"  (no screenshot of the failure: {e})")
+        try:
+            stack.close()
+        except Exception as e:
+            print(f"  stopping the processes: {e}")
+            ok = False
+        if box is not None:
+            box.remove()
+    print(f"{'PASS' if ok else 'FAIL'} wine_{name} ({time.monotonic() - start:.1f} s), artifacts in {artifacts}")
+    return ok
+
+
+def main(argv):
+    signal.signal(signal.SIGTERM, lambda s, f: (_ for _ in ()).throw(KeyboardInterrupt(f"signal {s}")))
+    if len(argv) < 6:
+        print(__doc__)
+        return 2
+    opts = Options(argv)
+    results = [run(n, opts) for n in opts.names]
+    passed = sum(results)
+    print(f"wine end-to-end: {passed} passed, {len(results) - passed} failed")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
