@@ -1,9 +1,15 @@
+#include "CommandLine.h"
 #include "FrmInicio.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Decided before any application object exists: the command line runs on
+    // QCoreApplication and needs neither a display nor a platform plugin.
+    if (cli::wanted(argc, argv))
+        return cli::run(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pesades"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pesades.Pesades"));

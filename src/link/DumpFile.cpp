@@ -11,6 +11,14 @@ bool save(const QString& path, const QByteArray& reply, QString* error)
     return AtomicFile::replace(path, {QByteArrayView(reply), QByteArrayView("\r\n", 2)}, error);
 }
 
+bool append(const QString& path, const QByteArray& reply, QString* error)
+{
+    QByteArray bytes;
+    bytes.reserve(reply.size() + 2);
+    bytes.append(reply).append("\r\n", 2);
+    return AtomicFile::append(path, bytes, error);
+}
+
 qint64 countRecords(const QByteArray& content)
 {
     qint64 lines = 0;

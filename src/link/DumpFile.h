@@ -10,6 +10,11 @@ namespace DumpFile {
 // fails. On failure returns false and a reason a person understands.
 bool save(const QString& path, const QByteArray& reply, QString* error = nullptr);
 
+// Adds the reply and CR LF to the end of `path` (created when missing) in one
+// write after a sync, so that a crash never leaves half a record; a short
+// write is undone and reported. On failure returns false and a reason.
+bool append(const QString& path, const QByteArray& reply, QString* error = nullptr);
+
 // Records in a file's content: its lines less one, where a line ends at CR
 // or CR LF (LF alone ends nothing) or at the end of the content.
 qint64 countRecords(const QByteArray& content);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QString>
 
 #include <initializer_list>
@@ -28,6 +29,10 @@ bool isReadOnly(const QString& path);
 // one step. On failure `target` is as it was, the new file is gone, and
 // `error` says why.
 bool writeAndReplace(const QString& target, std::initializer_list<QByteArrayView> parts, QString* error);
+
+// Makes sure what was written to the open file is on the disk, not only in
+// the system's cache. On failure `error` says why.
+bool syncToDisk(QFileDevice& file, QString* error);
 
 // Whether this user may open the device for reading and writing at all.
 // On Windows a port held by another program is refused the same way as a

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,11 +53,21 @@ bool writeAndReplace(const QString& target, std::initializer_list<QByteArrayView
     for (QByteArrayView part : parts)
         if (file.write(part.data(), part.size()) != part.size())
             return fail(file.errorString()); // the unfinished temporary file goes with `file`
-    if (::fsync(file.handle()) != 0)
-        return fail(file.errorString());
+    QString why;
+    if (!syncToDisk(file, &why))
+        return fail(why);
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+bool syncToDisk(QFileDevice& file, QString* error)
+{
+    if (::fsync(file.handle()) == 0)
+        return true;
+    if (error)
+        *error = qt_error_string(errno);
+    return false;
 }
 
 bool mayOpenDevice(const QString& device)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <io.h>
 #include <windows.h>
 
 namespace FileSystem {
@@ -73,6 +74,16 @@ bool writeAndReplace(const QString& target, std::initializer_list<QByteArrayView
         return fail(why);
     }
     return true;
+}
+
+bool syncToDisk(QFileDevice& file, QString* error)
+{
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()));
+    if (handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle))
+        return true;
+    if (error)
+        *error = lastError();
+    return false;
 }
 
 bool mayOpenDevice(const QString&) { return true; }

@@ -18,4 +18,12 @@ bool replace(const QString& path, const QByteArray& bytes, QString* error = null
 // The same for content in parts, written one after the other without a copy.
 bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error = nullptr);
 
+// Adds `bytes` to the end of the file at `path`, creating it when missing,
+// so that a crash never leaves part of them behind: what the file holds
+// already reaches the disk first, the new bytes go in one write, and they
+// reach the disk before this returns true. A write that stops short (a full
+// disk) is undone by cutting the file back to its old end, and reported.
+// Fails, leaving the file as it was, in the cases where replace() fails.
+bool append(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 } // namespace AtomicFile

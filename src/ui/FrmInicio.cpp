@@ -7,6 +7,7 @@
 #include "FileDialogComponent.h"
 #include "IniValues.h"
 #include "PortText.h"
+#include "SavedChoice.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,23 +26,13 @@
 
 namespace {
 
-const QStringList BaudRates = {QStringLiteral("4800"),  QStringLiteral("9600"),  QStringLiteral("19200"),
-                               QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")};
-
-// An entry contains a value when the value occurs in it, letter case and
-// all; the empty value is in every entry that is not empty.
-bool entryContains(const QString& entry, const QString& value)
-{
-    return !entry.isEmpty() && entry.contains(value, Qt::CaseSensitive);
-}
-
 // Shows the entries one after the other from the first and stops at the
 // first that contains `value`: its index, or -1 with the last one shown.
 int showFirstEntryContaining(QComboBox* box, const QString& value)
 {
     for (int i = 0; i < box->count(); ++i) {
         box->setCurrentIndex(i);
-        if (entryContains(box->itemText(i), value))
+        if (SavedChoice::entryContains(box->itemText(i), value))
             return i;
     }
     return -1;
@@ -124,7 +115,7 @@ void FrmInicio::setDestinationPath(const QString& path) { Origen_Datos->setText(
 
 bool FrmInicio::Form_Load()
 {
-    if (readSetting("LANGUAGE", "Language") == QLatin1String("ENG")) {
+    if (SavedChoice::isEnglish(readSetting("LANGUAGE", "Language"))) {
         AppTexts.LanguageFile = QString::fromLatin1(EnglishLanguageFile);
         optLenguage[1]->setChecked(true);
     } else {
@@ -153,7 +144,7 @@ bool FrmInicio::Form_Load()
 
     const QString baud = readSetting("SERIAL", "Baud");
     ComboBaud->clear();
-    ComboBaud->addItems(BaudRates);
+    ComboBaud->addItems(SavedChoice::baudRates());
     showFirstEntryContaining(ComboBaud, baud);
 
     Origen_Datos->setText(DefaultDestinationPath());

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -127,6 +129,62 @@ private slots:
         struct stat status {};
         QCOMPARE(::stat(node.constData(), &status), 0);
         QVERIFY(S_ISCHR(status.st_mode));
+    }
+
+    // --append: each reply and its CR LF after what the file held; a missing
+    // file is created.
+    void appendAddsReplyThenLineEnd()
+    {
+        TestFolder folder;
+        const QString path = folder.file(QStringLiteral("all.txt"));
+        QString why;
+        QVERIFY2(DumpFile::append(path, "first\r\n", &why), qPrintable(why));
+        QVERIFY2(DumpFile::append(path, QByteArray("\0second", 7), &why), qPrintable(why));
+        QCOMPARE(folder.read(QStringLiteral("all.txt")), QByteArray("first\r\n\r\n\0second\r\n", 18));
+        // A link is followed: the file it names grows, the link stays.
+        QVERIFY(QFile::link(path, folder.file(QStringLiteral("link.txt"))));
+        QVERIFY2(DumpFile::append(folder.file(QStringLiteral("link.txt")), "third", &why), qPrintable(why));
+        QVERIFY(QFileInfo(folder.file(QStringLiteral("link.txt"))).isSymLink());
+        QVERIFY(folder.read(QStringLiteral("all.txt")).endsWith("third\r\n"));
+    }
+
+    void appendFailures_data() { failures_data(); }
+
+    void appendFailures()
+    {
+        QFETCH(QString, target);
+        TestFolder folder;
+        QDir(folder.path()).mkdir(QStringLiteral("folder"));
+        folder.write(QStringLiteral("readonly.txt"), "previous import");
+        QFile::setPermissions(folder.file(QStringLiteral("readonly.txt")), QFile::ReadOwner);
+        const QString path = target.isEmpty() ? QString() : folder.file(target);
+        QString why;
+        QVERIFY(!DumpFile::append(path, "new reply", &why));
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(folder.read(QStringLiteral("readonly.txt")), QByteArray("previous import"));
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("missing"))));
+    }
+
+    // A write that stops short (here at a file size limit, as at a full disk)
+    // is undone: the file ends where it ended, and the reason is given.
+    void appendShortWriteIsUndone()
+    {
+        TestFolder folder;
+        const QString path = folder.file(QStringLiteral("all.txt"));
+        folder.write(QStringLiteral("all.txt"), "old records\r\n");
+        struct rlimit before {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = before;
+        limit.rlim_cur = 100;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString why;
+        const bool appended = DumpFile::append(path, QByteArray(1000, 'x'), &why);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!appended);
+        QVERIFY2(why.contains(QStringLiteral("left as it was")), qPrintable(why));
+        QCOMPARE(folder.read(QStringLiteral("all.txt")), QByteArray("old records\r\n"));
     }
 };
 

@@ -1,0 +1,161 @@
+#include "CliOptions.h"
+
+#include "ExitStatus.h"
+#include "LineSettings.h"
+#include "PortMap.h"
+#include "PortText.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace cli {
+
+namespace {
+
+struct Definitions {
+    QCommandLineOption import{QStringLiteral("import"),
+                              QStringLiteral("Download the records from the indicator and save them.")};
+    QCommandLineOption listPorts{QStringLiteral("list-ports"),
+                                 QStringLiteral("List the usable serial ports, as the window lists them, each "
+                                                "with the device behind it.")};
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("The serial port, COMn or n. Default: Port in DB_ORVETA.ini, or the "
+                                           "first usable port when none is saved."),
+                            QStringLiteral("port")};
+    QCommandLineOption baud{QStringLiteral("baud"),
+                            QStringLiteral("The baud rate. Default: Baud in DB_ORVETA.ini, as the window "
+                                           "reads it (4800 when none is saved)."),
+                            QStringLiteral("rate")};
+    QCommandLineOption output{QStringLiteral("output"),
+                              QStringLiteral("The file to write, or - for standard output. Default: the "
+                                             "language file's default file name in the current directory."),
+                              QStringLiteral("file")};
+    QCommandLineOption append{QStringLiteral("append"),
+                              QStringLiteral("Add the reply to the end of the file instead of replacing it.")};
+    QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Print nothing when the records were saved.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the program's version.")};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Downloads the weighing records stored in the indicator on a serial port and saves "
+                           "them to a text file, as the window's Import button does: \"PR\" and a carriage "
+                           "return are sent, the reply is collected until the line has been quiet for 0.2 s, "
+                           "and it is written byte for byte, followed by CR LF.\n"
+                           "Without options the window opens (Qt's window options, such as -platform or "
+                           "-name, take one dash)."));
+        parser.addOptions({import, listPorts, port, baud, output, append, quiet, help, version});
+    }
+};
+
+} // namespace
+
+QString portTextOf(const QString& value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(?:COM)?([0-9]{1,3})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(value.trimmed());
+    if (!match.hasMatch())
+        return {};
+    const int n = match.captured(1).toInt();
+    if (n < PortMap::FirstPort || n > PortMap::LastPort)
+        return {};
+    return QStringLiteral("COM%1").arg(n);
+}
+
+std::optional<Options> parseOptions(const QStringList& arguments, QString* error)
+{
+    const auto fail = [&](const QString& why) -> std::optional<Options> {
+        *error = why;
+        return std::nullopt;
+    };
+    Definitions d;
+    QCommandLineParser parser;
+    d.addTo(parser);
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().constFirst()));
+
+    Options o;
+    if (parser.isSet(d.help)) {
+        o.action = Action::Help;
+        return o;
+    }
+    if (parser.isSet(d.version)) {
+        o.action = Action::Version;
+        return o;
+    }
+    if (parser.isSet(d.import) && parser.isSet(d.listPorts))
+        return fail(QStringLiteral("Give either --import or --list-ports, not both."));
+    if (!parser.isSet(d.import) && !parser.isSet(d.listPorts))
+        return fail(QStringLiteral("Say what to do: --import, --list-ports, --help or --version."));
+    o.action = parser.isSet(d.import) ? Action::Import : Action::ListPorts;
+    o.quiet = parser.isSet(d.quiet);
+
+    if (o.action == Action::ListPorts) {
+        for (const QCommandLineOption* only : {&d.port, &d.baud, &d.output, &d.append})
+            if (parser.isSet(*only))
+                return fail(QStringLiteral("--%1 goes with --import only.").arg(only->names().constFirst()));
+        return o;
+    }
+
+    if (parser.isSet(d.port)) {
+        o.port = portTextOf(parser.value(d.port));
+        if (o.port.isEmpty())
+            return fail(QStringLiteral("\"%1\" is not a port: give COMn or n, with n from %2 to %3.")
+                            .arg(parser.value(d.port))
+                            .arg(PortMap::FirstPort)
+                            .arg(PortMap::LastPort));
+    }
+    if (parser.isSet(d.baud)) {
+        const QString given = parser.value(d.baud).trimmed();
+        bool digits = !given.isEmpty();
+        for (const QChar c : given)
+            digits = digits && c.isDigit();
+        const auto settings = digits ? LineSettings::parse(lineSettingsFor(given)) : std::nullopt;
+        if (!settings)
+            return fail(QStringLiteral("\"%1\" is not a baud rate: give a number such as 9600.")
+                            .arg(parser.value(d.baud)));
+        o.baud = QString::number(settings->baud);
+    }
+    if (parser.isSet(d.output)) {
+        o.output = parser.value(d.output);
+        if (o.output.isEmpty())
+            return fail(QStringLiteral("--output needs a file name, or - for standard output."));
+    }
+    o.append = parser.isSet(d.append);
+    return o;
+}
+
+QString helpText()
+{
+    Definitions d;
+    QCommandLineParser parser;
+    d.addTo(parser);
+    return parser.helpText()
+           + QStringLiteral(
+               "\n"
+               "Settings and port mappings are read from beside the executable (DB_ORVETA.ini, ports/), as the\n"
+               "window reads them; this mode writes nothing there.\n"
+               "\n"
+               "Exit status of --import:\n"
+               "  %1  the records were saved\n"
+               "  %2  usage error: an unknown option or a value that is not valid\n"
+               "  %3  the port is missing, in use by another program, or may not be opened (the message says\n"
+               "     how to fix it)\n"
+               "  %4  the indicator did not answer: nothing was received and the output file was not touched\n"
+               "  %5  the output file could not be written: the reply was saved to a file beside it named with\n"
+               "     the date and time (the message names it), never lost\n"
+               "  %6  the link was lost during the reply: what arrived was saved, and the message says partial\n")
+               .arg(Saved)
+               .arg(UsageError)
+               .arg(PortUnavailable)
+               .arg(NoAnswer)
+               .arg(NotWritten)
+               .arg(LinkLost);
+}
+
+} // namespace cli

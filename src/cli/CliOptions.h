@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cli {
+
+enum class Action { Import, ListPorts, Help, Version };
+
+// What the command line asked for, checked: every value is usable as given.
+struct Options {
+    Action action = Action::Help;
+    QString port;   // "COMn"; empty: the saved port
+    QString baud;   // a baud rate in digits; empty: the saved rate
+    QString output; // a path or "-" (standard output); empty: the default file
+    bool append = false;
+    bool quiet = false;
+};
+
+// Reads the arguments, the program's name first. On a usage error returns
+// nothing and sets *error to a sentence that says what is wrong.
+std::optional<Options> parseOptions(const QStringList& arguments, QString* error);
+
+// The text of --help: usage, options, where the defaults come from, the
+// exit statuses. Needs the QCoreApplication.
+QString helpText();
+
+// "COM3", "com3" or "3" -> "COM3"; empty when it names no port 1 to 255.
+QString portTextOf(const QString& value);
+
+} // namespace cli

@@ -1,0 +1,93 @@
+#include "CommandLine.h"
+
+#include "AppPaths.h"
+#include "CliOptions.h"
+#include "ComBascula.h"
+#include "Console.h"
+#include "Discovery.h"
+#include "ExitStatus.h"
+#include "ImportCommand.h"
+#include "PortText.h"
+#include "StopSignals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace cli {
+
+namespace {
+
+// What the window would list, each port with the device behind it.
+int listPorts(const Options& options, Console& console)
+{
+    ComBascula com;
+    com.portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
+    const QStringList usable = FindSerialPorts(com);
+    for (const QString& port : usable) {
+        const QString mapped = com.portMap().devicePath(portNumberOfText(port).value_or(0));
+        const QString device = QFileInfo(mapped).canonicalFilePath();
+        console.say(port + QStringLiteral("  ") + QDir::toNativeSeparators(device.isEmpty() ? mapped : device));
+    }
+    if (usable.isEmpty() && !options.quiet)
+        console.note(QStringLiteral("No usable serial port among COM1 to COM16. Plug the indicator in, or map its "
+                                    "device in %1.")
+                         .arg(QDir::toNativeSeparators(com.portMap().portsFolder())));
+    return Saved;
+}
+
+} // namespace
+
+bool wanted(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strncmp(a, "--", 2) == 0 || std::strcmp(a, "-h") == 0 || std::strcmp(a, "-?") == 0
+            || std::strcmp(a, "-v") == 0)
+            return true;
+    }
+    return false;
+}
+
+int run(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pesades"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PESADES_VERSION_COMMENT));
+    Console console;
+
+    QString error;
+    const std::optional<Options> options = parseOptions(QCoreApplication::arguments(), &error);
+    if (!options) {
+        console.complain(error);
+        console.complain(QStringLiteral("See pesades --help."));
+        return UsageError;
+    }
+    switch (options->action) {
+    case Action::Help:
+        console.say(helpText());
+        return Saved;
+    case Action::Version:
+        console.say(QStringLiteral("pesades %1").arg(QCoreApplication::applicationVersion()));
+        return Saved;
+    case Action::ListPorts:
+        return listPorts(*options, console);
+    case Action::Import:
+        break;
+    }
+
+    StopSignals stopSignals;
+    int status = Saved;
+    {
+        ImportCommand command(*options, console);
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&command] { command.stop(); });
+        status = command.run();
+    } // the port is let go here
+    if (status == Stopped)
+        StopSignals::endAsReceived();
+    return status;
+}
+
+} // namespace cli
