@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+class QFile;
+
 // What the program needs of the file system beyond Qt, written once for
 // each system it runs on (FileSystemUnix.cpp, FileSystemWindows.cpp).
 namespace FileSystem {
@@ -14,10 +16,17 @@ enum class PathKind {
     Folder,
     RegularFile,
     Device, // a terminal, a printer port, /dev/null: written to, never replaced
+    Pipe,   // a named pipe (FIFO): opening it for writing waits for a reader
+    Socket,
 };
 
 // What `path` names, following links.
 PathKind pathKind(const QString& path);
+
+// Opens a device (PathKind::Device) for unbuffered writing without waiting:
+// a serial line that waits for its carrier, or a pipe put in its place, must
+// not hold the program up. On failure `error` says why.
+bool openDevice(const QString& path, QFile& device, QString* error);
 
 // Whether an existing file carries the read-only mark. An administrator's
 // write must respect it too, so this is not "may I write it".

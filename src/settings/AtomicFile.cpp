@@ -15,9 +15,10 @@ QString tr(const char* text) { return QCoreApplication::translate("AtomicFile", 
 template <typename Fail>
 bool writeToDevice(const QString& path, std::initializer_list<QByteArrayView> parts, const Fail& fail)
 {
-    QFile device(path);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(device.errorString());
+    QFile device;
+    QString why;
+    if (!FileSystem::openDevice(path, device, &why))
+        return fail(why);
     for (QByteArrayView part : parts)
         if (device.write(part.data(), part.size()) != part.size())
             return fail(device.errorString());
@@ -48,6 +49,12 @@ bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, Q
     const FileSystem::PathKind kind = FileSystem::pathKind(resolved);
     if (kind == FileSystem::PathKind::Folder)
         return fail(tr("%1 is a folder, not a file.").arg(path));
+    // Writing into a pipe waits for a reader, and a file renamed over a pipe
+    // or a socket would destroy it: neither can hold a file.
+    if (kind == FileSystem::PathKind::Pipe)
+        return fail(tr("%1 is a named pipe, not a file.").arg(path));
+    if (kind == FileSystem::PathKind::Socket)
+        return fail(tr("%1 is a socket, not a file.").arg(path));
     if (kind == FileSystem::PathKind::Device)
         return writeToDevice(resolved, parts, fail);
 
