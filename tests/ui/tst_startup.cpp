@@ -102,6 +102,36 @@ private slots:
         QVERIFY(!w.comBascula().PortOpen());
     }
 
+    // A hand-edited file whose values read as the program would write them
+    // is left byte for byte as it is, by the start-up and by a save.
+    void handEditedSettingsStay()
+    {
+        WindowFixture f;
+        f.addIndicator(1);
+        f.addIndicator(2);
+        const QByteArray handWritten("; scale PC\r\n[serial]\r\n  port = \"1\"   \r\nBAUD= '9600'\t\r\n\r\n"
+                                     "[Language]\r\nlanguage=\"ENG\"  \r\n");
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"), handWritten);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Weighing records import Version 1.000"));
+        auto* port = f.find<QComboBox>("ComboComPort");
+        QCOMPARE(port->currentText(), QStringLiteral("COM1"));
+        QCOMPARE(f.find<QComboBox>("ComboBaud")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), handWritten);
+
+        // Away and back to the same port, then saved.
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_Down);
+        QTest::keyClick(port, Qt::Key_Up);
+        QCOMPARE(port->currentText(), QStringLiteral("COM1"));
+        auto* save = f.find<QPushButton>("cmdSavePortSettings");
+        QVERIFY(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), handWritten);
+    }
+
     // The close box and the exit button end the program, closing the port.
     void shutdown()
     {
