@@ -102,6 +102,38 @@ private slots:
         QVERIFY(!w.comBascula().PortOpen());
     }
 
+    // When the saved port cannot be used, the error says what its number
+    // stands for now: the device its link leads to that is gone, or nothing.
+    void savedPortExplained_data()
+    {
+        QTest::addColumn<QByteArray>("port");
+        QTest::addColumn<bool>("danglingLink");
+        QTest::addColumn<QString>("named"); // in the folder, or the port's name
+        QTest::newRow("link leads nowhere") << QByteArray("1") << true << "gone-adapter";
+        QTest::newRow("nothing claims the number") << QByteArray("5") << false << "COM5";
+    }
+
+    void savedPortExplained()
+    {
+        QFETCH(QByteArray, port);
+        QFETCH(bool, danglingLink);
+        QFETCH(QString, named);
+        WindowFixture f;
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"), "[SERIAL]\r\nPort=" + port + "\r\n");
+        f.addIndicator(2);
+        QString expected = named;
+        if (danglingLink) {
+            expected = f.folder.file(named);
+            QVERIFY(QFile::link(expected, f.folder.portLink(port.toInt())));
+        }
+        FrmInicio& w = f.create();
+        MessageBoxAnswer box;
+        QVERIFY(!w.Form_Load());
+        QVERIFY(box.answered());
+        QCOMPARE(box.text, AppTexts.ErrorMessage);
+        QVERIFY2(box.informativeText.contains(expected), qPrintable(box.informativeText));
+    }
+
     // A hand-edited file whose values read as the program would write them
     // is left byte for byte as it is, by the start-up and by a save.
     void handEditedSettingsStay()
