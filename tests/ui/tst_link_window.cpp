@@ -79,6 +79,9 @@ private slots:
         f.find<QLineEdit>("Origen_Datos")->setText(path);
         watchImport(f);
 
+        // Pressed as a user does, once a probe got its answer: the answer's
+        // bytes must count neither in the progress nor in the file.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.receiver().buffer.isEmpty(), 5000);
         QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
 
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")), expectedDump(config) + "\r\n");
