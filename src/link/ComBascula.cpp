@@ -114,6 +114,11 @@ void ComBascula::setPortOpen(bool open)
         throw CommError(CommError::InvalidPortNumber,
                         tr("%1 points to %2, which does not exist. Check that the device is plugged in.")
                             .arg(portName(), dangling));
+    if (const QString gone = device.isEmpty() ? m_map.goneEntry(m_commPort) : QString(); !gone.isEmpty())
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("%1 was %2, which is gone. Put it back or choose another port: until the program "
+                           "ends, %1 stands for no other device.")
+                            .arg(portName(), gone));
     if (device.isEmpty())
         throw CommError(CommError::InvalidPortNumber,
                         tr("There is no serial port %1 on this computer. Check that the device is "

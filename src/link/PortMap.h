@@ -2,8 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QString>
+
+#include <optional>
 
 // Which device stands behind port number n ("COMn").
 //
@@ -13,6 +16,10 @@
 // a pseudo-terminal) claims COMn. The serial devices the system reports fill
 // the numbers left free from COM1 upward, in a stable order: ttyS*, ttyUSB*,
 // ttyACM*, then the rest, each by name with numbers compared as numbers.
+// A number the folder has claimed stays the folder's for the life of the
+// map: when its entry goes (a simulator stopped, a link deleted), the number
+// means no device until the entry is back. A system device moving in would
+// be probed and dumped as if it were the user's indicator.
 class PortMap {
 public:
     static constexpr int FirstPort = 1;
@@ -20,9 +27,16 @@ public:
 
     explicit PortMap(QString portsFolder = {}, bool includeSystemPorts = true);
 
-    void setPortsFolder(const QString& folder) { m_folder = folder; }
+    void setPortsFolder(const QString& folder)
+    {
+        m_folder = folder;
+        m_claimed.clear();
+    }
     QString portsFolder() const { return m_folder; }
     void setIncludeSystemPorts(bool include) { m_includeSystem = include; }
+    // The system's serial device names (under /dev) as given, instead of
+    // asking the system: lets tests see how they fill the numbers.
+    void setSystemDevices(std::optional<QStringList> names) { m_givenSystemDevices = std::move(names); }
 
     // The device path for COMn, or an empty text when nothing claims it.
     // The folder is looked at anew on every call and the system every few
@@ -37,14 +51,21 @@ public:
     // The whole mapping, port number to device path.
     QMap<int, QString> mapping() const;
 
+    // The folder entry that claimed COMn earlier and is gone now; empty
+    // when there is none.
+    QString goneEntry(int portNumber) const;
+
     // Orders system device names: ttyS*, ttyUSB*, ttyACM*, the rest; numerically within each.
     static bool systemNameLess(const QString& a, const QString& b);
 
 private:
+    QMap<int, QString> ownEntries() const;
     QStringList systemDevices() const;
 
     QString m_folder;
     bool m_includeSystem;
+    mutable QSet<int> m_claimed; // every number the folder has claimed
+    std::optional<QStringList> m_givenSystemDevices;
     // Asking the system for its serial devices takes milliseconds; a port
     // search asks sixteen times in a row, so an answer is kept briefly.
     mutable QStringList m_systemDevices;

@@ -74,15 +74,30 @@ bool PortMap::systemNameLess(const QString& a, const QString& b)
     return a.size() - i < b.size() - j;
 }
 
+QMap<int, QString> PortMap::ownEntries() const
+{
+    const QMap<int, QString> entries = folderEntries(m_folder);
+    for (auto it = entries.keyBegin(); it != entries.keyEnd(); ++it)
+        m_claimed.insert(*it);
+    return entries;
+}
+
+QString PortMap::goneEntry(int portNumber) const
+{
+    if (!m_claimed.contains(portNumber) || ownEntries().contains(portNumber))
+        return {};
+    return QDir(m_folder).filePath(QStringLiteral("COM%1").arg(portNumber));
+}
+
 QMap<int, QString> PortMap::mapping() const
 {
-    QMap<int, QString> map = folderEntries(m_folder);
+    QMap<int, QString> map = ownEntries();
     if (!m_includeSystem)
         return map;
 
     int next = FirstPort;
     for (const QString& name : systemDevices()) {
-        while (map.contains(next))
+        while (map.contains(next) || m_claimed.contains(next))
             ++next;
         if (next > LastPort)
             break;
@@ -95,6 +110,11 @@ QStringList PortMap::systemDevices() const
 {
     // Longer than the probe interval, so idle probing scans only now and then.
     constexpr qint64 freshForMs = 5000;
+    if (m_givenSystemDevices) {
+        QStringList names = *m_givenSystemDevices;
+        std::sort(names.begin(), names.end(), systemNameLess);
+        return names;
+    }
     if (!m_systemAge.isValid() || m_systemAge.hasExpired(freshForMs)) {
         m_systemDevices.clear();
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
@@ -108,10 +128,10 @@ QStringList PortMap::systemDevices() const
 QString PortMap::devicePath(int portNumber) const
 {
     // A folder entry needs no look at the system at all: it is cheap and it wins.
-    const QMap<int, QString> own = folderEntries(m_folder);
+    const QMap<int, QString> own = ownEntries();
     if (own.contains(portNumber))
         return own.value(portNumber);
-    if (!m_includeSystem)
+    if (!m_includeSystem || m_claimed.contains(portNumber))
         return {};
     return mapping().value(portNumber);
 }

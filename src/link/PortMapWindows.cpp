@@ -45,3 +45,6 @@ QString PortMap::devicePath(int portNumber) const
 }
 
 QString PortMap::deviceToOpen(int portNumber, QString*) const { return devicePath(portNumber); }
+
+// Windows keeps its own numbers: no entry of ours ever claims one.
+QString PortMap::goneEntry(int) const { return {}; }

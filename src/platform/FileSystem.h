@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QFileDevice>
+#include <QFile>
 #include <QString>
 
 #include <initializer_list>
@@ -15,10 +15,17 @@ enum class PathKind {
     Folder,
     RegularFile,
     Device, // a terminal, a printer port, /dev/null: written to, never replaced
+    Pipe,   // a named pipe (FIFO): opening it for writing waits for a reader
+    Socket,
 };
 
 // What `path` names, following links.
 PathKind pathKind(const QString& path);
+
+// Opens a device (PathKind::Device) for unbuffered writing without waiting:
+// a serial line that waits for its carrier, or a pipe put in its place, must
+// not hold the program up. On failure `error` says why.
+bool openDevice(const QString& path, QFile& device, QString* error);
 
 // Whether an existing file carries the read-only mark. An administrator's
 // write must respect it too, so this is not "may I write it".

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +27,42 @@ PathKind pathKind(const QString& path)
         return PathKind::Missing;
     if (S_ISDIR(status.st_mode))
         return PathKind::Folder;
+    if (S_ISFIFO(status.st_mode))
+        return PathKind::Pipe;
+    if (S_ISSOCK(status.st_mode))
+        return PathKind::Socket;
     return S_ISREG(status.st_mode) ? PathKind::RegularFile : PathKind::Device;
+}
+
+bool openDevice(const QString& path, QFile& device, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Non-blocking, so that neither a missing carrier nor a pipe without a
+    // reader (ENXIO) can make the open wait.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(qt_error_string(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !(S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
+        ::close(fd);
+        return fail(QCoreApplication::translate("FileSystem", "%1 is no longer a device.").arg(path));
+    }
+    // The writes wait for the device as they always did.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const QString why = qt_error_string(errno);
+        ::close(fd);
+        return fail(why);
+    }
+    if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(device.errorString());
+    }
+    return true;
 }
 
 bool isReadOnly(const QString& path)

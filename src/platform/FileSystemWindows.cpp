@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <io.h>
@@ -25,6 +26,16 @@ PathKind pathKind(const QString& path)
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return PathKind::Missing;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::RegularFile;
+}
+
+bool openDevice(const QString& path, QFile& device, QString* error)
+{
+    device.setFileName(path);
+    if (device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return true;
+    if (error)
+        *error = device.errorString();
+    return false;
 }
 
 bool isReadOnly(const QString& path)

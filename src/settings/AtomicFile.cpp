@@ -15,9 +15,10 @@ QString tr(const char* text) { return QCoreApplication::translate("AtomicFile", 
 template <typename Fail>
 bool writeToDevice(const QString& path, std::initializer_list<QByteArrayView> parts, const Fail& fail)
 {
-    QFile device(path);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(device.errorString());
+    QFile device;
+    QString why;
+    if (!FileSystem::openDevice(path, device, &why))
+        return fail(why);
     for (QByteArrayView part : parts)
         if (device.write(part.data(), part.size()) != part.size())
             return fail(device.errorString());
@@ -44,6 +45,16 @@ Target examine(const QString& path)
     const FileSystem::PathKind kind = FileSystem::pathKind(t.resolved);
     if (kind == FileSystem::PathKind::Folder) {
         t.problem = tr("%1 is a folder, not a file.").arg(path);
+        return t;
+    }
+    // Writing into a pipe waits for a reader, and a file renamed over a pipe
+    // or a socket would destroy it: neither can hold a file.
+    if (kind == FileSystem::PathKind::Pipe) {
+        t.problem = tr("%1 is a named pipe, not a file.").arg(path);
+        return t;
+    }
+    if (kind == FileSystem::PathKind::Socket) {
+        t.problem = tr("%1 is a socket, not a file.").arg(path);
         return t;
     }
     if (kind == FileSystem::PathKind::Device) {

@@ -33,9 +33,15 @@ bool WriteIniValue(QString fileName, QString section, QString key, QString& valu
     const auto old = Ini::readFile(path);
     if (!old && QFileInfo::exists(path))
         return false; // rewriting a file we cannot read would lose its other entries
-    const auto updated =
-        Ini::withEntry(old.value_or(QByteArray()), toCp1252(section), toCp1252(key), encoded);
-    return updated && Ini::replaceFileAtomically(path, *updated);
+    const QByteArray sectionName = toCp1252(section), keyName = toCp1252(key);
+    const auto updated = Ini::withEntry(old.value_or(QByteArray()), sectionName, keyName, encoded);
+    if (!updated)
+        return false;
+    // A value that already reads as the one written keeps the user's quotes
+    // and blanks: the file is not touched at all.
+    if (old && Ini::lookup(*old, sectionName, keyName) == Ini::lookup(*updated, sectionName, keyName))
+        return true;
+    return Ini::replaceFileAtomically(path, *updated);
 }
 
 QString CleanIniText(const QString& text)

@@ -10,7 +10,8 @@
 // characters come back, without leading spaces and through CleanIniText.
 void ReadIniValue(QString fileName, QString section, QString key, QString& result);
 
-// True when the entry was written. `value` comes back as the file holds it:
+// True when the entry was written, or already read as that value (the file
+// is then left exactly as it was). `value` comes back as the file holds it:
 // characters Windows-1252 cannot hold have become '?'.
 bool WriteIniValue(QString fileName, QString section, QString key, QString& value);
 

@@ -45,6 +45,25 @@ QString readSetting(const char* section, const char* key)
     return value;
 }
 
+// Why the saved port cannot be used, in the port component's words: the
+// device its number now stands for and what is wrong with it, or that
+// nothing claims the number. Empty for a value that names no port.
+QString savedPortProblem(ComBascula& com, const QString& port)
+{
+    bool isNumber = false;
+    const int number = port.toInt(&isNumber);
+    if (!isNumber)
+        return {};
+    try {
+        com.setCommPort(number);
+        com.setPortOpen(true);
+        com.setPortOpen(false);
+    } catch (const CommError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 bool writeSetting(const char* section, const char* key, QString value)
 {
     return WriteIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(section), QString::fromLatin1(key),
@@ -132,6 +151,7 @@ bool FrmInicio::Form_Load()
         TBas->stop();
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupError"));
+        box.setInformativeText(savedPortProblem(*ComBascula_, port));
         box.exec();
         return false;
     }

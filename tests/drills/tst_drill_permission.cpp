@@ -1,6 +1,8 @@
-// A device that exists but that this user may not open: the message must say
-// so and point to the dialout group. Tests run as root, who may open
-// anything, so the attempt runs as the unprivileged user "nobody".
+// What an unprivileged user meets: a device that exists but that this user
+// may not open (the message must say so and point to the dialout group), and
+// a settings file that may be written but not read (it must not be replaced
+// by one that holds only the entry written). Tests run as root, who may open
+// anything, so the attempts run as the unprivileged user "nobody".
 #include "SimIndicator.h"
 #include "TestFolder.h"
 
@@ -10,17 +12,46 @@
 
 #include <unistd.h>
 
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+} // namespace
+
 class PermissionDrill : public QObject {
     Q_OBJECT
 
+    // What a helper beside this test printed when run as "nobody".
+    QString asNobody(const char* helper, const QStringList& arguments)
+    {
+        QProcess attempt;
+        attempt.start(m_setpriv, QStringList{QStringLiteral("--reuid=%1").arg(Nobody),
+                                             QStringLiteral("--regid=%1").arg(Nobody),
+                                             QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                             QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                                 + QLatin1String(helper)}
+                                     + arguments);
+        if (!attempt.waitForFinished(10000))
+            return QStringLiteral("(did not finish)");
+        if (const QByteArray complaint = attempt.readAllStandardError(); !complaint.isEmpty())
+            qInfo("%s: %s", helper, complaint.constData());
+        return QString::fromLocal8Bit(attempt.readAllStandardOutput()).trimmed();
+    }
+
+    QString m_setpriv;
+
 private slots:
-    void deviceNotPermitted()
+    void initTestCase()
     {
         if (::getuid() != 0)
             QSKIP("needs root to act as another user");
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty())
+        m_setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (m_setpriv.isEmpty())
             QSKIP("setpriv (util-linux) is missing");
+    }
+
+    void deviceNotPermitted()
+    {
         TestFolder folder;
         // The other user must reach the ports folder, not the device.
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
@@ -29,15 +60,28 @@ private slots:
         QVERIFY(indicator.open(folder.portLink(1)));
         QFile::setPermissions(indicator.slavePath(), QFile::ReadOwner | QFile::WriteOwner);
 
-        QProcess attempt;
-        attempt.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                                QCoreApplication::applicationDirPath() + QStringLiteral("/drill_open_port"),
-                                folder.portsFolder(), QStringLiteral("1")});
-        QVERIFY(attempt.waitForFinished(10000));
-        const QString said = QString::fromLocal8Bit(attempt.readAllStandardOutput()).trimmed();
-        QVERIFY2(said.startsWith(QStringLiteral("8010 ")), qPrintable(said + attempt.readAllStandardError()));
+        const QString said = asNobody("drill_open_port", {folder.portsFolder(), QStringLiteral("1")});
+        QVERIFY2(said.startsWith(QStringLiteral("8010 ")), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("dialout")), qPrintable(said));
+    }
+
+    // The folder and the file are the user's, but the file may only be written.
+    void settingsWriteOnly()
+    {
+        TestFolder folder;
+        const QByteArray settings("[SERIAL]\r\nPort=3\r\nBaud=9600\r\n[LANGUAGE]\r\nLanguage=ENG\r\n");
+        folder.write(QStringLiteral("DB_ORVETA.ini"), settings);
+        const QByteArray file = QFile::encodeName(folder.file(QStringLiteral("DB_ORVETA.ini")));
+        QCOMPARE(::chown(QFile::encodeName(folder.path()).constData(), Nobody, Nobody), 0);
+        QCOMPARE(::chown(file.constData(), Nobody, Nobody), 0);
+        QVERIFY(QFile::setPermissions(QString::fromLocal8Bit(file), QFile::WriteOwner));
+
+        const QString said = asNobody("drill_write_setting",
+                                      {folder.path(), QStringLiteral("LANGUAGE"), QStringLiteral("Language"),
+                                       QStringLiteral("ESP")});
+        QCOMPARE(said, QStringLiteral("refused"));
+        QCOMPARE(folder.read(QStringLiteral("DB_ORVETA.ini")), settings);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"DB_ORVETA.ini"});
     }
 };
 

@@ -1,6 +1,7 @@
 // The destination file: byte for byte, replaced atomically, counted by the
 // line rule.
 #include "DumpFile.h"
+#include "PipeWatchdog.h"
 #include "TestFolder.h"
 
 #include <QFile>
@@ -114,18 +115,66 @@ private slots:
         QVERIFY(QFileInfo(folder.file(QStringLiteral("folder"))).isDir());
     }
 
-    // A device that takes nothing (like a full disk) fails the save and says
-    // so, and stays a device: nothing is renamed over it. A node of the
-    // test's own stands for /dev/full, so a fault cannot harm the real one.
-    void fullDevice()
+    // A pipe or a socket is refused at once with a reason naming it, and
+    // stays what it was: nothing waits for a reader, nothing replaces it.
+    void notAFile_data()
     {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("named pipe") << int(S_IFIFO) << false;
+        QTest::newRow("link to a named pipe") << int(S_IFIFO) << true;
+        QTest::newRow("socket") << int(S_IFSOCK) << false;
+    }
+
+    void notAFile()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, throughLink);
         TestFolder folder;
-        const QByteArray node = QFile::encodeName(folder.file(QStringLiteral("full")));
-        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        const QString node = folder.file(QStringLiteral("node"));
+        QCOMPARE(::mknod(QFile::encodeName(node).constData(), mode_t(type) | 0666, 0), 0);
+        const QString target = throughLink ? folder.file(QStringLiteral("records.txt")) : node;
+        if (throughLink)
+            QVERIFY(QFile::link(node, target));
+
+        QString why;
+        bool saved = false;
+        {
+            PipeWatchdog watchdog(node);
+            saved = DumpFile::save(target, "reply", &why);
+            QVERIFY2(!watchdog.fired(), "the save waited for a reader of the pipe");
+        }
+        QVERIFY(!saved);
+        QVERIFY2(why.contains(target), qPrintable(why));
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(node).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & S_IFMT), type);
+        QCOMPARE(QFileInfo(target).isSymLink(), throughLink);
+    }
+
+    // A device is written to and stays a device: nothing is renamed over it.
+    // One that takes nothing (like a full disk) fails the save and says so.
+    // Nodes of the test's own stand for /dev/null and /dev/full, so a fault
+    // cannot harm the real ones.
+    void device_data()
+    {
+        QTest::addColumn<unsigned>("minor");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("like /dev/null") << 3u << true;
+        QTest::newRow("like /dev/full") << 7u << false;
+    }
+
+    void device()
+    {
+        QFETCH(unsigned, minor);
+        QFETCH(bool, takes);
+        TestFolder folder;
+        const QByteArray node = QFile::encodeName(folder.file(QStringLiteral("device")));
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, minor)) != 0)
             QSKIP("cannot make a device node here (not root)");
         QString why;
-        QVERIFY(!DumpFile::save(folder.file(QStringLiteral("full")), QByteArray(64 * 1024, 'x'), &why));
-        QVERIFY(!why.isEmpty());
+        QCOMPARE(DumpFile::save(folder.file(QStringLiteral("device")), QByteArray(64 * 1024, 'x'), &why), takes);
+        QCOMPARE(why.isEmpty(), takes);
         struct stat status {};
         QCOMPARE(::stat(node.constData(), &status), 0);
         QVERIFY(S_ISCHR(status.st_mode));

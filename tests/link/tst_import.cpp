@@ -54,35 +54,40 @@ private slots:
         QCOMPARE(DumpFile::countRecordsOfReply(f.rx.buffer), count);
     }
 
-    // When the reply must start, and when a pause ends it.
+    // When the reply must start, when a pause ends it, and that a reply
+    // paced as on a real line (about 2 s at 9600 baud) is not cut short.
     void timing_data()
     {
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("baud"); // 0: as fast as the pseudo-terminal goes
         QTest::addColumn<bool>("complete");
-        QTest::newRow("prompt reply") << 0 << 0 << true;
-        QTest::newRow("starts at 0.3 s, in the first wait") << 300 << 0 << true;
-        QTest::newRow("starts at 0.6 s, in the first quiet window") << 600 << 0 << true;
-        QTest::newRow("starts at 1.2 s, too late") << 1200 << 0 << false;
-        QTest::newRow("pause of 0.1 s inside") << 0 << 100 << true;
-        QTest::newRow("pause of 0.15 s inside") << 0 << 150 << true;
-        QTest::newRow("pause of 0.45 s inside") << 0 << 450 << false;
-        QTest::newRow("pause of 1 s inside") << 0 << 1000 << false;
+        QTest::newRow("prompt reply") << 0 << 0 << 0 << true;
+        QTest::newRow("starts at 0.3 s, in the first wait") << 300 << 0 << 0 << true;
+        QTest::newRow("starts at 0.6 s, in the first quiet window") << 600 << 0 << 0 << true;
+        QTest::newRow("starts at 1.2 s, too late") << 1200 << 0 << 0 << false;
+        QTest::newRow("pause of 0.1 s inside") << 0 << 100 << 0 << true;
+        QTest::newRow("pause of 0.15 s inside") << 0 << 150 << 0 << true;
+        QTest::newRow("pause of 0.45 s inside") << 0 << 450 << 0 << false;
+        QTest::newRow("pause of 1 s inside") << 0 << 1000 << 0 << false;
+        QTest::newRow("paced at 9600 baud") << 0 << 0 << 9600 << true;
     }
 
     void timing()
     {
         QFETCH(int, delayMs);
         QFETCH(int, pauseMs);
+        QFETCH(int, baud);
         QFETCH(bool, complete);
         sim::Config config = withRecords(sim::makeRecords(20));
         config.replyDelayMs = delayMs;
+        config.baud = baud;
         const qint64 half = (config.records.join("\r\n").size() + 2) / 2;
         if (pauseMs)
             config.pauses = {sim::Pause{half, pauseMs}};
         LinkFixture f(config);
 
-        DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("115200"));
+        DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QString::number(baud ? baud : 115200));
         const QByteArray all = config.records.join("\r\n") + "\r\n";
         if (complete)
             QCOMPARE(f.rx.buffer, all);

@@ -1,4 +1,5 @@
 // Which device stands behind a port number.
+#include "ComBascula.h"
 #include "PortMap.h"
 #include "TestFolder.h"
 
@@ -32,6 +33,44 @@ private slots:
         QCOMPARE(map.devicePath(12), folder.file(QStringLiteral("ports/COM12")));
         QCOMPARE(map.devicePath(4), QString());
         QCOMPARE(PortMap(folder.file(QStringLiteral("missing")), false).mapping().size(), 0);
+    }
+
+    // A number the folder has claimed never moves to a system device while
+    // the map lives: with its entry gone it opens nothing and says what is
+    // gone, and the system devices keep their numbers. Only a map that never
+    // saw the entry (the next start) gives the number to them.
+    void claimedNumberStaysPut()
+    {
+        TestFolder folder;
+        const QString com2 = folder.portLink(2);
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), com2));
+        const QStringList system = {"ttyUSB0", "ttyS0"};
+        ComBascula com;
+        PortMap& map = com.portMap();
+        map.setPortsFolder(folder.portsFolder());
+        map.setSystemDevices(system);
+        const QMap<int, QString> all = {{1, "/dev/ttyS0"}, {2, com2}, {3, "/dev/ttyUSB0"}};
+        QCOMPARE(map.mapping(), all);
+
+        QVERIFY(QFile::remove(com2));
+        QCOMPARE(map.devicePath(2), QString());
+        QCOMPARE(map.mapping(), (QMap<int, QString>{{1, "/dev/ttyS0"}, {3, "/dev/ttyUSB0"}}));
+        com.setCommPort(2);
+        try {
+            com.setPortOpen(true);
+            QFAIL("COM2 opened with its entry gone");
+        } catch (const CommError& e) {
+            QCOMPARE(e.number(), CommError::InvalidPortNumber);
+            QVERIFY2(e.message().contains(com2), qPrintable(e.message()));
+        }
+
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), com2));
+        QCOMPARE(map.mapping(), all);
+
+        QVERIFY(QFile::remove(com2));
+        PortMap next(folder.portsFolder());
+        next.setSystemDevices(system);
+        QCOMPARE(next.devicePath(2), QStringLiteral("/dev/ttyUSB0"));
     }
 };
 

@@ -9,6 +9,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -250,6 +251,19 @@ void TestIniValues::writes_data()
     QTest::newRow("replace with windows-1252") << QByteArray("[S]\r\nK=ENG\r\n") << "S" << "K" << "Español €"
                                                << QByteArray("[S]\r\nK=Espa\xF1ol \x80\r\n");
 
+    // A value that already reads as the one written: not a byte changes.
+    QTest::newRow("same value, quoted and padded")
+        << QByteArray("[LANGUAGE]\r\nLanguage = \"ENG\"  \r\n") << "LANGUAGE" << "Language" << "ENG"
+        << QByteArray("[LANGUAGE]\r\nLanguage = \"ENG\"  \r\n");
+    QTest::newRow("same value, other case, single quotes, tabs")
+        << QByteArray("; mine\n[serial]\n\tport = '1' \t\nBaud=9600") << "SERIAL" << "Port" << "1"
+        << QByteArray("; mine\n[serial]\n\tport = '1' \t\nBaud=9600");
+    QTest::newRow("text after a value is part of it")
+        << QByteArray("[S]\r\nPort=1 ; note\r\n") << "S" << "Port" << "1 ; note"
+        << QByteArray("[S]\r\nPort=1 ; note\r\n");
+    QTest::newRow("so it changes without the text")
+        << QByteArray("[S]\r\nPort=1 ; note\r\n") << "S" << "Port" << "1" << QByteArray("[S]\r\nPort=1\r\n");
+
     QTest::newRow("new key after the last entry")
         << QByteArray("[A]\r\nx=1\r\n; note\r\n\r\n[B]\r\ny=2\r\n") << "A" << "z" << "3"
         << QByteArray("[A]\r\nx=1\r\nz=3\r\n; note\r\n\r\n[B]\r\ny=2\r\n");
@@ -286,11 +300,22 @@ void TestIniValues::writes()
     QFETCH(QByteArray, after);
 
     putFile(before);
+#ifdef Q_OS_UNIX
+    struct stat old {};
+    ::stat(QFile::encodeName(path()).constData(), &old);
+#endif
     QString written = value;
     QVERIFY(WriteIniValue(FileName, section, key, written));
     QCOMPARE(written, value);
     QCOMPARE(fileBytes(), after);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{FileName});
+#ifdef Q_OS_UNIX
+    // Unchanged means untouched: still the same file, not a copy put in its place.
+    struct stat now {};
+    QCOMPARE(::stat(QFile::encodeName(path()).constData(), &now), 0);
+    if (after == before)
+        QCOMPARE(now.st_ino, old.st_ino);
+#endif
 }
 
 void TestIniValues::writeThenRead_data()

@@ -80,6 +80,7 @@ public:
                 return;
             m_poll.stop();
             text = box->text();
+            informativeText = box->informativeText();
             title = box->windowTitle();
             icon = box->icon();
             box->button(m_button)->click();
@@ -90,6 +91,7 @@ public:
     bool answered() const { return !m_poll.isActive(); }
 
     QString text;
+    QString informativeText;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 

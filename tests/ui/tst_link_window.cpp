@@ -2,6 +2,7 @@
 // what is locked when, what lands on disk, and what happens when things fail.
 #include "DumpFile.h"
 #include "LoadLanguage.h"
+#include "PipeWatchdog.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,6 +79,9 @@ private slots:
         f.find<QLineEdit>("Origen_Datos")->setText(path);
         watchImport(f);
 
+        // Pressed as a user does, once a probe got its answer: the answer's
+        // bytes must count neither in the progress nor in the file.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.receiver().buffer.isEmpty(), 5000);
         QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
 
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")), expectedDump(config) + "\r\n");
@@ -278,6 +284,36 @@ private slots:
         // The device is gone: the next probe says so.
         QTRY_VERIFY_WITH_TIMEOUT(f.find<QLabel>("lblDesconect")->isVisible(), 3000);
         QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
+    }
+
+    // A named pipe as destination: refused at once, not waited on, and the
+    // records go where the user says instead.
+    void pipeAsDestination()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(4);
+        f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString pipe = f.folder.file(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+        f.find<QLineEdit>("Origen_Datos")->setText(pipe);
+        const QString elsewhere = f.folder.file(QStringLiteral("elsewhere.txt"));
+
+        PipeWatchdog watchdog(pipe);
+        MessageBoxAnswer message(QMessageBox::Save);
+        answerFileDialog(this, elsewhere);
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+
+        QVERIFY2(!watchdog.fired(), "the window waited for a reader of the pipe");
+        QVERIFY(message.answered());
+        QVERIFY2(message.text.contains(pipe), qPrintable(message.text));
+        QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
+        QVERIFY(f.find<QLabel>("Proceso")->text().endsWith(elsewhere));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
     }
 };
 

@@ -102,6 +102,68 @@ private slots:
         QVERIFY(!w.comBascula().PortOpen());
     }
 
+    // When the saved port cannot be used, the error says what its number
+    // stands for now: the device its link leads to that is gone, or nothing.
+    void savedPortExplained_data()
+    {
+        QTest::addColumn<QByteArray>("port");
+        QTest::addColumn<bool>("danglingLink");
+        QTest::addColumn<QString>("named"); // in the folder, or the port's name
+        QTest::newRow("link leads nowhere") << QByteArray("1") << true << "gone-adapter";
+        QTest::newRow("nothing claims the number") << QByteArray("5") << false << "COM5";
+    }
+
+    void savedPortExplained()
+    {
+        QFETCH(QByteArray, port);
+        QFETCH(bool, danglingLink);
+        QFETCH(QString, named);
+        WindowFixture f;
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"), "[SERIAL]\r\nPort=" + port + "\r\n");
+        f.addIndicator(2);
+        QString expected = named;
+        if (danglingLink) {
+            expected = f.folder.file(named);
+            QVERIFY(QFile::link(expected, f.folder.portLink(port.toInt())));
+        }
+        FrmInicio& w = f.create();
+        MessageBoxAnswer box;
+        QVERIFY(!w.Form_Load());
+        QVERIFY(box.answered());
+        QCOMPARE(box.text, AppTexts.ErrorMessage);
+        QVERIFY2(box.informativeText.contains(expected), qPrintable(box.informativeText));
+    }
+
+    // A hand-edited file whose values read as the program would write them
+    // is left byte for byte as it is, by the start-up and by a save.
+    void handEditedSettingsStay()
+    {
+        WindowFixture f;
+        f.addIndicator(1);
+        f.addIndicator(2);
+        const QByteArray handWritten("; scale PC\r\n[serial]\r\n  port = \"1\"   \r\nBAUD= '9600'\t\r\n\r\n"
+                                     "[Language]\r\nlanguage=\"ENG\"  \r\n");
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"), handWritten);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Weighing records import Version 1.000"));
+        auto* port = f.find<QComboBox>("ComboComPort");
+        QCOMPARE(port->currentText(), QStringLiteral("COM1"));
+        QCOMPARE(f.find<QComboBox>("ComboBaud")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), handWritten);
+
+        // Away and back to the same port, then saved.
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_Down);
+        QTest::keyClick(port, Qt::Key_Up);
+        QCOMPARE(port->currentText(), QStringLiteral("COM1"));
+        auto* save = f.find<QPushButton>("cmdSavePortSettings");
+        QVERIFY(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), handWritten);
+    }
+
     // The close box and the exit button end the program, closing the port.
     void shutdown()
     {
