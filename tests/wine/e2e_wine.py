@@ -179,6 +179,29 @@ def language_switch(box):
     box.snap("english")
 
 
+def command_line(box):
+    """pesades-cli.exe: an unattended download, its result line and exit status."""
+    dump = records(120)
+    records_file = os.path.join(box.runtime_dir, "records.txt")
+    with open(records_file, "wb") as f:
+        f.write(b"\n".join(dump) + b"\n")
+    box.start_simulator("--records-file", records_file)
+    out = os.path.join(box.dir, "descarga ñ.txt")
+    proc = box.wine("cli", [box.path("pesades-cli.exe"), "--import", "--port", f"COM{PORT}", "--baud", "9600",
+                            "--output", "Z:" + out])
+    code = proc.wait_exit(60)
+    log = proc.log()
+    expect(code == 0, f"pesades-cli.exe --import ended with {code}:\n{log}")
+    expect("120 records" in log, f"the result line should count 120 records:\n{log}")
+    with open(out, "rb") as f:
+        content = f.read()
+    expected = b"".join(r + b"\r\n" for r in dump) + b"\r\n"
+    expect(content == expected, f"the downloaded file differs: {first_difference(expected, content)}")
+    code = box.wine("cli", [box.path("pesades-cli.exe"), "--import", "--port", "COM7",
+                            "--output", "Z:" + out]).wait_exit(60)
+    expect(code == 2, f"a missing port should end with status 2, not {code}")
+
+
 def installer(box):
     """Installed silently for the user, started, uninstalled; the settings stay."""
     prefix_c = os.path.join(os.environ.get("PESADES_WINEPREFIX", ""), "drive_c")
@@ -216,7 +239,7 @@ def installer(box):
 
 
 SCENARIOS = {"import_click": import_click, "missing_port": missing_port,
-             "language_switch": language_switch, "installer": installer}
+             "language_switch": language_switch, "command_line": command_line, "installer": installer}
 
 
 class Options:

@@ -65,6 +65,9 @@ build_qtbase() {
   # Qt records the toolchain file's path in its own: keep a copy at the kit.
   cp "$here/mingw64-toolchain.cmake" "$PESADES_KIT/mingw64-toolchain.cmake"
   local build=$src/qtbase-build
+  # Without OpenGL, dynamic GL must go too: the Windows plugin of 6.4.2 does
+  # not build with one and not the other. Tablet input needs sources that
+  # Debian's repack removed.
   cmake -G Ninja -S "$src/qtbase/source" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$PESADES_KIT/mingw64-toolchain.cmake" \
     -DCMAKE_INSTALL_PREFIX="$PESADES_KIT" \
@@ -75,7 +78,7 @@ build_qtbase() {
     -DFEATURE_testlib=ON \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-    -DFEATURE_tabletevent=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF \
     >"$src/qtbase-configure.log" 2>&1 || { tail -40 "$src/qtbase-configure.log"; exit 1; }
   cmake --build "$build" --parallel "$jobs" >"$src/qtbase-build.log" 2>&1 ||
     { grep -m20 -B2 -A8 'error' "$src/qtbase-build.log" || tail -40 "$src/qtbase-build.log"; exit 1; }

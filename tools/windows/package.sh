@@ -14,8 +14,9 @@ name=pesades-$version-win64
 stage=$build/package/$name
 rm -rf "$build/package"
 mkdir -p "$stage" "$dist"
-cp "$build/bin/pesades.exe" "$root/assets/LANGUAGE_ESP.dat" "$root/assets/LANGUAGE_ENG.dat" "$stage/"
-x86_64-w64-mingw32-strip "$stage/pesades.exe"
+cp "$build/bin/pesades.exe" "$build/bin/pesades-cli.exe" "$root/assets/LANGUAGE_ESP.dat" \
+  "$root/assets/LANGUAGE_ENG.dat" "$stage/"
+x86_64-w64-mingw32-strip "$stage/pesades.exe" "$stage/pesades-cli.exe"
 "$here/deploy.sh" "$stage"
 cp "$root/packaging/windows/README.txt" "$stage/"
 cp "$root/assets/app.ico" "$build/package/"
