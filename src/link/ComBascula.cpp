@@ -157,8 +157,8 @@ void ComBascula::throwOpenFailure(const QString& device)
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
         throw CommError(CommError::InvalidPortNumber,
-                        tr("There is no serial port %1: the device is gone. Plug it in again or "
-                           "choose another port.")
+                        tr("There is no serial port %1 on this computer, or its device was unplugged. "
+                           "Plug it in or choose another port.")
                             .arg(portAndDevice(device)));
     case QSerialPort::PermissionError:
         // The same error comes for a lock held by another program; only the
@@ -219,8 +219,18 @@ void ComBascula::onReadyRead()
 
 void ComBascula::onError(QSerialPort::SerialPortError error)
 {
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+    // Once open, any failure of the line itself means the device is gone:
+    // Linux says so as a resource or read error, Windows drivers of
+    // unplugged adapters as access denied or an error Qt does not know.
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::UnsupportedOperationError:
+    case QSerialPort::NotOpenError:
         return;
+    default:
+        break;
+    }
     if (m_state != LinkState::Open)
         return;
     const QString why = m_port.errorString();

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(view.captions.value("cmdImportar"), importCaption);
         for (const QString& text : textFields())
             QVERIFY(!text.isEmpty());
-        QCOMPARE(view.destination, QDir::currentPath() + '/' + AppTexts.DefaultFileName);
+        QCOMPARE(view.destination, QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator() + AppTexts.DefaultFileName);
     }
 
     // No language file at all: empty texts everywhere, nothing reported.
@@ -133,7 +133,7 @@ private slots:
             QCOMPARE(caption, QString());
         for (const QString& text : textFields())
             QCOMPARE(text, QString());
-        QCOMPARE(view.destination, QDir::currentPath() + '/');
+        QCOMPARE(view.destination, QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator());
     }
 
     // A key the new language lacks leaves its text empty, not the old language's.

@@ -197,7 +197,7 @@ def command_line(box):
         content = f.read()
     expected = b"".join(r + b"\r\n" for r in dump) + b"\r\n"
     expect(content == expected, f"the downloaded file differs: {first_difference(expected, content)}")
-    code = box.wine("cli", [box.path("pesades-cli.exe"), "--import", "--port", "COM7",
+    code = box.wine("cli", [box.path("pesades-cli.exe"), "--import", "--port", "COM250",
                             "--output", "Z:" + out]).wait_exit(60)
     expect(code == 2, f"a missing port should end with status 2, not {code}")
 

@@ -3,7 +3,7 @@
 
 Usage: run_link_tests.py WINE_RUN PORTS_DIR SIMIND TEST_EXE [test arguments]
 
-WINE_RUN runs a Windows program in the prepared Wine prefix, whose registry
+WINE_RUN runs a Windows test program in the prepared Wine prefix, whose registry
 maps COMn to PORTS_DIR/COMn (tools/windows/wine-prefix.sh). Each indicator
 here makes its pseudo-terminal appear there; tst_wine_link.cpp lists the part
 each port plays.
@@ -26,12 +26,11 @@ def dump(recs):
     return b"".join(r + b"\r\n" for r in recs)
 
 
-# port: (records, extra simulator options); None: nothing behind the port.
+# port: (records, extra simulator options); the other ports have nothing behind them.
 SCENARIOS = {
     3: (records(40), []),
     4: (records(5), ["--silent"]),
     5: (records(50), ["--vanish-after", "1000"]),
-    6: None,
     8: (records(11000), []),
     9: (records(200), ["--delay", "300", "--pause", "3000:100", "--pause", "9000:120"]),
 }
@@ -44,13 +43,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="pesades-wine-link-") as data:
         sims = []
         try:
-            for port, scenario in SCENARIOS.items():
+            for port in range(1, 17):
                 link = os.path.join(ports_dir, f"COM{port}")
                 if os.path.lexists(link):
                     os.unlink(link)
-                if scenario is None:
-                    continue
-                recs, options = scenario
+            for port, (recs, options) in SCENARIOS.items():
+                link = os.path.join(ports_dir, f"COM{port}")
                 records_file = os.path.join(data, f"records{port}.txt")
                 with open(records_file, "wb") as f:
                     f.write(b"\n".join(recs) + b"\n")

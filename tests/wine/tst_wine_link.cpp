@@ -1,10 +1,11 @@
 // The link on Windows, run under Wine: the program's own serial component
 // against simulated indicators on pseudo-terminals that Wine maps as COM
 // ports. run_link_tests.py starts the indicators; each port plays one part:
-//   COM3 answers with the dump in dump3.bin     COM6 mapped, nothing behind it
-//   COM4 is silent                              COM7 not mapped at all
-//   COM5 vanishes after 1000 bytes of dump5.bin COM8 answers with 1 MB (dump8.bin)
-//   COM9 answers dump9.bin late and with pauses shorter than the quiet window
+//   COM3 answers with the dump in dump3.bin     COM8 answers with 1 MB (dump8.bin)
+//   COM4 is silent                              COM9 answers dump9.bin late and with
+//   COM5 vanishes after 1000 bytes of dump5.bin      pauses shorter than the quiet window
+// The other ports up to COM16 are mapped with nothing behind them (an adapter
+// unplugged); COM250 is not mapped at all.
 #include "CommError.h"
 #include "ComBascula.h"
 #include "DatabaseImport.h"
@@ -53,7 +54,7 @@ private slots:
         const QStringList ports = FindSerialPorts(link.com);
         for (const char* present : {"COM3", "COM4", "COM5", "COM8", "COM9"})
             QVERIFY2(ports.contains(QLatin1String(present)), qPrintable(ports.join(u' ')));
-        for (const char* absent : {"COM6", "COM7"})
+        for (const char* absent : {"COM1", "COM2", "COM6", "COM7", "COM16"})
             QVERIFY2(!ports.contains(QLatin1String(absent)), qPrintable(ports.join(u' ')));
     }
 
@@ -99,7 +100,7 @@ private slots:
         QTest::newRow("answering") << "COM3" << true << false;
         QTest::newRow("silent") << "COM4" << false << false;
         QTest::newRow("nothing behind the port") << "COM6" << false << true;
-        QTest::newRow("no such port") << "COM7" << false << true;
+        QTest::newRow("no such port") << "COM250" << false << true;
     }
 
     void probe()
@@ -118,7 +119,7 @@ private slots:
     {
         QTest::addColumn<QString>("port");
         QTest::addColumn<int>("number");
-        QTest::newRow("no such port") << "COM7" << int(CommError::InvalidPortNumber);
+        QTest::newRow("no such port") << "COM250" << int(CommError::InvalidPortNumber);
         QTest::newRow("port text not a number") << "COMX" << int(CommError::InvalidPortNumber);
     }
 

@@ -21,13 +21,18 @@ cat >"$build/wine-run" <<WRAP
 # Runs a program of this build under Wine, in this build's prefix.
 exec "$here/wine-run.sh" "$prefix" "\$@"
 WRAP
-chmod +x "$build/wine-run"
+cat >"$build/wine-test" <<WRAP
+#!/usr/bin/env bash
+# Runs a Qt test of this build under Wine, in this build's prefix.
+exec "$here/wine-test.sh" "$prefix" "\$@"
+WRAP
+chmod +x "$build/wine-run" "$build/wine-test"
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PESADES_KIT/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$build/wine-run" \
-  -DPESADES_WINE_RUN="$build/wine-run" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$build/wine-test" \
+  -DPESADES_WINE_RUN="$build/wine-test" \
   -DPESADES_WINE_PORTS="$build/wine-ports" \
   -DPESADES_SIMIND="$linux_build/bin/simind" >/dev/null
 cmake --build "$build" --parallel

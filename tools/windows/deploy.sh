@@ -36,15 +36,16 @@ for qm in /usr/share/qt6/translations/qtbase_es.qm; do
 done
 
 # DLLs that every Windows has (and that Wine provides as its own).
-system_dlls=" advapi32.dll authz.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll d2d1.dll d3d11.dll
+system_dlls=(advapi32.dll authz.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll d2d1.dll d3d11.dll
  d3d9.dll dwmapi.dll dwrite.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll mpr.dll netapi32.dll
  ole32.dll oleaut32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll uxtheme.dll
- version.dll winmm.dll ws2_32.dll wtsapi32.dll cfgmgr32.dll ntdll.dll "
+ version.dll winmm.dll ws2_32.dll wtsapi32.dll cfgmgr32.dll ntdll.dll)
+system=" ${system_dlls[*]} "
 status=0
 while IFS= read -r -d '' file; do
   while read -r name; do
     lower=${name,,}
-    [[ $system_dlls == *" $lower "* || $lower == api-ms-win-* ]] && continue
+    [[ $system == *" $lower "* || $lower == api-ms-win-* ]] && continue
     # Imported names are matched without letter case, as Windows does.
     [[ -n $(find "$dest" -maxdepth 1 -iname "$name" -print -quit) ]] && continue
     echo "deploy: ${file#"$dest"/} needs $name, which is neither beside it nor part of Windows" >&2

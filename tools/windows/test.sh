@@ -12,11 +12,15 @@ build=${WIN_BUILD_DIR:-$root/build-win}
 linux_build=${BUILD_DIR:-$root/build}
 
 "$here/build.sh"
-# The COM ports the Wine tests use; see tests/wine/.
-"$here/wine-prefix.sh" "$build/wineprefix" "$build/wine-ports" 3 4 5 6 8 9
+# COM1 to COM16 all lead into the ports folder, so that the machine's own
+# serial devices (which Wine would give the first free numbers, and whose
+# opening may wait for a carrier) stay out of the tests; see tests/wine/.
+"$here/wine-prefix.sh" "$build/wineprefix" "$build/wine-ports" $(seq 1 16)
 
 echo "== Windows tests under Wine"
-ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 300
+# Wine needs a display for any window, even an invisible one.
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 300
 
 echo "== Windows packages"
 "$here/package.sh"

@@ -5,7 +5,7 @@
 # so the wineserver need not restart between tests.
 #   wine-prefix.sh PREFIX PORTS_DIR N...
 set -euo pipefail
-prefix=$1 ports=$2
+prefix=$(realpath -m "$1") ports=$(realpath -m "$2")
 shift 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$ports"

@@ -10,4 +10,6 @@ shift
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPATH="Z:$PESADES_KIT/bin"
 export QT_PLUGIN_PATH="Z:$PESADES_KIT/plugins"
+# Qt sends test and debug output to the debugger unless told that a console is there.
+export QT_FORCE_STDERR_LOGGING=1
 exec wine "$@"
