@@ -291,7 +291,7 @@ def main(argv):
     opts = Options(argv)
     results = [run(n, opts) for n in opts.names]
     passed = sum(results)
-    print(f"wine end-to-end: {passed} passed, {len(results) - passed} failed")
+    print(f"wine-e2e: {passed} passed, {len(results) - passed} failed")
     return 0 if all(results) else 1
 
 
