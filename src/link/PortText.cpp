@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+QString portName(int portNumber) { return QStringLiteral("COM%1").arg(portNumber); }
+
 std::optional<int> portNumberOfText(const QString& portText)
 {
     bool ok = false;

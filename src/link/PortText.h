@@ -4,6 +4,9 @@
 
 #include <optional>
 
+// 12 -> "COM12": how the program names port number n.
+QString portName(int portNumber);
+
 // "COM12" -> 12: the port number is what follows the first three characters.
 std::optional<int> portNumberOfText(const QString& portText);
 

@@ -3,7 +3,6 @@
 
 #include "AppPaths.h"
 #include "Declarationes.h"
-#include "Discovery.h"
 #include "FileDialogComponent.h"
 #include "IniValues.h"
 #include "PortText.h"
@@ -17,7 +16,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -72,9 +70,14 @@ FrmInicio::FrmInicio(QWidget* parent) : QWidget(parent)
         std::_Exit(0);
     };
     buildControls();
-    ComBascula_->portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
+    m_link->com().portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
+    m_link->setLineChoice([this] {
+        return IndicatorLink::LineChoice{ComboComPort->currentText(), ComboBaud->currentText()};
+    });
+    m_link->setDestinationChooser(
+        [this](const QString& failedPath, const QString& reason) { return chooseOtherDestination(failedPath, reason); });
     wireEvents();
-    TBas->start();
+    m_link->startProbing();
 }
 
 FrmInicio::~FrmInicio() = default;
@@ -103,8 +106,12 @@ void FrmInicio::wireEvents()
         });
     connect(cmdSelect, &QToolButton::clicked, this, &FrmInicio::cmdSelect_Click);
     connect(cmdImportar, &QPushButton::clicked, this, &FrmInicio::cmdImportar_Click);
-    connect(ComBascula_, &ComBascula::OnComm, this, &FrmInicio::ComBascula_OnComm);
-    connect(TBas, &QTimer::timeout, this, &FrmInicio::TBas_Timer);
+    connect(m_link, &IndicatorLink::importProgress, this, &FrmInicio::ComBascula_OnComm);
+    connect(m_link, &IndicatorLink::probed, this, &FrmInicio::TBas_Timer);
+    connect(m_link, &IndicatorLink::importStarted, this, [this] { setLocked(true); });
+    connect(m_link, &IndicatorLink::importFinished, this, &FrmInicio::showImportResult);
+    connect(m_link, &IndicatorLink::importEnded, this, [this] { setLocked(false); });
+    connect(m_link, &IndicatorLink::choiceRefused, this, &FrmInicio::showChoiceRefused);
 }
 
 void FrmInicio::setWindowCaption(const QString& caption) { setWindowTitle(caption); }
@@ -133,12 +140,12 @@ bool FrmInicio::Form_Load()
     }
 
     ComboComPort->clear();
-    ComboComPort->addItems(FindSerialPorts(*ComBascula_));
+    ComboComPort->addItems(m_link->findPorts());
 
     const QString port = readSetting("SERIAL", "Port");
     const int portEntry = showFirstEntryContaining(ComboComPort, port);
     if (portEntry < 0) {
-        TBas->stop();
+        m_link->stopProbing();
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupError"));
         box.exec();
@@ -149,7 +156,7 @@ bool FrmInicio::Form_Load()
     bool isNumber = false;
     const int saved = port.toInt(&isNumber);
     const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
-    ComBascula_->setCommPort(usable ? saved : portNumberOfText(ComboComPort->itemText(portEntry)).value_or(1));
+    m_link->selectPort(usable ? portName(saved) : ComboComPort->itemText(portEntry));
 
     const QString baud = readSetting("SERIAL", "Baud");
     ComboBaud->clear();
@@ -168,11 +175,7 @@ void FrmInicio::closeEvent(QCloseEvent* event)
 
 void FrmInicio::Form_QueryUnload()
 {
-    TBas->stop();
-    try {
-        ComBascula_->setPortOpen(false);
-    } catch (const CommError&) {
-    }
+    m_link->shutDown();
     m_endProgram();
 }
 
@@ -204,39 +207,29 @@ void FrmInicio::cmdSelect_Click()
         Origen_Datos->setText(ComDial->FileName);
 }
 
-void FrmInicio::runAfterProbe(std::function<void()> action) { m_afterProbe.push_back(std::move(action)); }
-
-void FrmInicio::showLinkError(const QString& headline, const CommError& error)
+void FrmInicio::showLinkError(const QString& headline, const QString& reason)
 {
-    QMessageBox::warning(this, AppTexts.ErrorTitle, headline + QStringLiteral("\n\n") + error.message());
+    QMessageBox::warning(this, AppTexts.ErrorTitle, headline + QStringLiteral("\n\n") + reason);
 }
 
 void FrmInicio::ComboComPort_Click()
 {
-    if (m_probing)
-        return runAfterProbe([this] { ComboComPort_Click(); });
     cmdSavePortSettings->setEnabled(true);
-    try {
-        if (ComBascula_->PortOpen())
-            ComBascula_->setPortOpen(false);
-        ComBascula_->setCommPort(requirePortNumber(ComboComPort->currentText()));
-    } catch (const CommError& e) {
-        showLinkError(MessageText("PortRefused", QStringLiteral("This port cannot be selected.")), e);
-    }
+    m_link->selectPort(ComboComPort->currentText());
 }
 
 void FrmInicio::ComboBaud_Click()
 {
-    if (m_probing)
-        return runAfterProbe([this] { ComboBaud_Click(); });
     cmdSavePortSettings->setEnabled(true);
-    try {
-        if (ComBascula_->PortOpen())
-            ComBascula_->setPortOpen(false);
-        ComBascula_->setSettings(lineSettingsFor(ComboBaud->currentText()));
-    } catch (const CommError& e) {
-        showLinkError(MessageText("BaudRefused", QStringLiteral("This baud rate cannot be used.")), e);
-    }
+    m_link->selectBaud(ComboBaud->currentText());
+}
+
+void FrmInicio::showChoiceRefused(IndicatorLink::Choice choice, const QString& reason)
+{
+    if (choice == IndicatorLink::Choice::Port)
+        showLinkError(MessageText("PortRefused", QStringLiteral("This port cannot be selected.")), reason);
+    else
+        showLinkError(MessageText("BaudRefused", QStringLiteral("This baud rate cannot be used.")), reason);
 }
 
 void FrmInicio::cmdSavePortSettings_Click()

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -92,8 +91,8 @@ void FrmInicio::buildControls()
     cmdSelect->setIconSize(QSize(16, 16));
     cmdSelect->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
-    ComBascula_ = new ComBascula(this);
-    ComBascula_->setObjectName(QStringLiteral("ComBascula"));
+    m_link = new IndicatorLink(this);
+    m_link->setObjectName(QStringLiteral("IndicatorLink"));
 
     fraOrveta = make<QGroupBox>(this, "fraOrveta", twipsRect(480, 3240, 9735, 1935), medium);
     fraOrveta->setTitle(QStringLiteral("text2"));
@@ -110,10 +109,6 @@ void FrmInicio::buildControls()
     Proceso->hide();
     cmdImportar = make<QPushButton>(fraOrveta, "cmdImportar", twipsRect(7680, 360, 1845, 720), large);
     cmdImportar->setText(QStringLiteral("cmd1"));
-
-    TBas = new QTimer(this);
-    TBas->setObjectName(QStringLiteral("TBas"));
-    TBas->setInterval(1000);
 
     fraConfig = make<QGroupBox>(this, "fraConfig", twipsRect(480, 5520, 9735, 1695), medium);
     fraConfig->setTitle(QStringLiteral("text3"));

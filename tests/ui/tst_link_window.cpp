@@ -28,6 +28,8 @@ struct Seen {
 
 QByteArray expectedDump(const sim::Config& c) { return c.records.join(c.lineEnd) + c.lineEnd; }
 
+bool importing(WindowFixture& f) { return f.window->link().activity() == IndicatorLink::Activity::Importing; }
+
 } // namespace
 
 class LinkWindowTest : public QObject {
@@ -49,7 +51,7 @@ class LinkWindowTest : public QObject {
     {
         auto seen = std::make_shared<Seen>();
         QObject::connect(&f.window->comBascula(), &ComBascula::OnComm, f.window.get(), [this, &f, seen] {
-            if (!AppTexts.Importing)
+            if (!importing(f))
                 return;
             seen->timerActive = f.find<QTimer>("TBas")->isActive();
             seen->anyEnabled = seen->anyEnabled || controlsEnabled(f, true);
@@ -95,7 +97,7 @@ private slots:
         QVERIFY(controlsEnabled(f, false));
         QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
         QVERIFY(f.find<QTimer>("TBas")->isActive());
-        QVERIFY(!AppTexts.Importing);
+        QVERIFY(!importing(f));
         QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 3000);
     }
 
@@ -135,7 +137,7 @@ private slots:
         f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("big.txt")));
         int probesDuringImport = 0;
         connect(&indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
-            if (c == "P" && AppTexts.Importing)
+            if (c == "P" && importing(f))
                 ++probesDuringImport;
         });
         QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
@@ -211,7 +213,7 @@ private slots:
         QVERIFY2(message.text.contains(MessageText("ImportNotStarted", QString())), qPrintable(message.text));
         QVERIFY(controlsEnabled(f, false));
         QVERIFY(f.find<QTimer>("TBas")->isActive());
-        QVERIFY(!AppTexts.Importing);
+        QVERIFY(!importing(f));
         QVERIFY(!w.comBascula().PortOpen());
     }
 
