@@ -254,9 +254,9 @@ std::optional<QByteArray> readFile(const QString& path)
     return bytes;
 }
 
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes)
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    return AtomicFile::replace(path, bytes);
+    return AtomicFile::replace(path, bytes, error);
 }
 
 } // namespace Ini

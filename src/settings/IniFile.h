@@ -37,8 +37,9 @@ std::optional<QByteArray> withEntry(const QByteArray& fileBytes, const QByteArra
 std::optional<QByteArray> readFile(const QString& path);
 
 // Writes beside the file and renames over it, so the file is either the old
-// one or the new one, never a truncated mix. Refuses (false, nothing changed)
-// a read-only file, a missing or unwritable folder, a failed write.
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes);
+// one or the new one, never a truncated mix. Refuses (false, nothing changed,
+// `error` says why) a read-only file, a missing or unwritable folder, a
+// failed write.
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace Ini

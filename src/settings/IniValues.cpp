@@ -4,9 +4,13 @@
 #include "Cp1252.h"
 #include "IniFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("IniValues", text); }
+
 // The value buffer of the Windows profile functions: 255 bytes with the NUL.
 constexpr qsizetype MaxValueLength = 254;
 } // namespace
@@ -24,18 +28,25 @@ void ReadIniValue(QString fileName, QString section, QString key, QString& resul
     result = CleanIniText(text.mid(spaces));
 }
 
-bool WriteIniValue(QString fileName, QString section, QString key, QString& value)
+bool WriteIniValue(QString fileName, QString section, QString key, QString& value, QString* why)
 {
     const QByteArray encoded = toCp1252(value);
     value = fromCp1252(encoded);
+    const auto fail = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
 
     const QString path = AppPaths::besideExecutable(fileName);
     const auto old = Ini::readFile(path);
+    // Rewriting a file we cannot read would lose its other entries.
     if (!old && QFileInfo::exists(path))
-        return false; // rewriting a file we cannot read would lose its other entries
-    const auto updated =
-        Ini::withEntry(old.value_or(QByteArray()), toCp1252(section), toCp1252(key), encoded);
-    return updated && Ini::replaceFileAtomically(path, *updated);
+        return fail(tr("%1 cannot be read.").arg(path));
+    const auto updated = Ini::withEntry(old.value_or(QByteArray()), toCp1252(section), toCp1252(key), encoded);
+    if (!updated)
+        return fail(tr("[%1] %2 cannot be written so that it reads back the same.").arg(section, key));
+    return Ini::replaceFileAtomically(path, *updated, why);
 }
 
 QString CleanIniText(const QString& text)

@@ -10,9 +10,10 @@
 // characters come back, without leading spaces and through CleanIniText.
 void ReadIniValue(QString fileName, QString section, QString key, QString& result);
 
-// True when the entry was written. `value` comes back as the file holds it:
-// characters Windows-1252 cannot hold have become '?'.
-bool WriteIniValue(QString fileName, QString section, QString key, QString& value);
+// True when the entry was written; otherwise `why` says what stopped it.
+// `value` comes back as the file holds it: characters Windows-1252 cannot
+// hold have become '?'.
+bool WriteIniValue(QString fileName, QString section, QString key, QString& value, QString* why = nullptr);
 
 // Drops CR, LF, NUL and STX; every other character stays, in order.
 QString CleanIniText(const QString& text);
