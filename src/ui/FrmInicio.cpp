@@ -4,8 +4,8 @@
 #include "AppPaths.h"
 #include "Declarationes.h"
 #include "FileDialogComponent.h"
-#include "IniValues.h"
 #include "PortText.h"
+#include "SavedChoices.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -43,19 +43,6 @@ int showFirstEntryContaining(QComboBox* box, const QString& value)
             return i;
     }
     return -1;
-}
-
-QString readSetting(const char* section, const char* key)
-{
-    QString value;
-    ReadIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(section), QString::fromLatin1(key), value);
-    return value;
-}
-
-bool writeSetting(const char* section, const char* key, QString value)
-{
-    return WriteIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(section), QString::fromLatin1(key),
-                         value);
 }
 
 } // namespace
@@ -131,7 +118,7 @@ void FrmInicio::setDestinationPath(const QString& path) { Origen_Datos->setText(
 
 bool FrmInicio::Form_Load()
 {
-    if (readSetting("LANGUAGE", "Language") == QLatin1String("ENG")) {
+    if (SavedChoices::language() == SavedChoices::Language::English) {
         AppTexts.LanguageFile = QString::fromLatin1(EnglishLanguageFile);
         optLenguage[1]->setChecked(true);
     } else {
@@ -142,7 +129,7 @@ bool FrmInicio::Form_Load()
     ComboComPort->clear();
     ComboComPort->addItems(m_link->findPorts());
 
-    const QString port = readSetting("SERIAL", "Port");
+    const QString port = SavedChoices::port();
     const int portEntry = showFirstEntryContaining(ComboComPort, port);
     if (portEntry < 0) {
         m_link->stopProbing();
@@ -158,7 +145,7 @@ bool FrmInicio::Form_Load()
     const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
     m_link->selectPort(usable ? portName(saved) : ComboComPort->itemText(portEntry));
 
-    const QString baud = readSetting("SERIAL", "Baud");
+    const QString baud = SavedChoices::baud();
     ComboBaud->clear();
     ComboBaud->addItems(BaudRates);
     showFirstEntryContaining(ComboBaud, baud);
@@ -187,13 +174,14 @@ void FrmInicio::optLenguage_Click(int index)
     optLenguage[1]->setEnabled(false);
     const bool english = index == 1;
     AppTexts.LanguageFile = QString::fromLatin1(english ? EnglishLanguageFile : SpanishLanguageFile);
-    const bool stored = writeSetting("LANGUAGE", "Language", QString::fromLatin1(english ? "ENG" : "ESP"));
+    const auto notSaved =
+        SavedChoices::saveLanguage(english ? SavedChoices::Language::English : SavedChoices::Language::Spanish);
     LoadLanguage(AppTexts.LanguageFile, *this);
     optLenguage[0]->setEnabled(true);
     optLenguage[1]->setEnabled(true);
     // Start-up switches too; a read-only install folder is no news then.
-    if (!stored && isVisible())
-        warnSettingsNotSaved();
+    if (notSaved && isVisible())
+        warnSettingsNotSaved(*notSaved);
 }
 
 void FrmInicio::cmdSelect_Click()
@@ -235,19 +223,21 @@ void FrmInicio::showChoiceRefused(IndicatorLink::Choice choice, const QString& r
 void FrmInicio::cmdSavePortSettings_Click()
 {
     cmdSavePortSettings->setEnabled(false);
-    const bool portStored = writeSetting("SERIAL", "Port", ComboComPort->currentText().mid(3));
-    const bool baudStored = writeSetting("SERIAL", "Baud", ComboBaud->currentText());
-    if (portStored && baudStored)
+    // Both are written whichever failed, as they stand in the lists.
+    const auto portNotSaved = SavedChoices::savePort(portNumberText(ComboComPort->currentText()));
+    const auto baudNotSaved = SavedChoices::saveBaud(ComboBaud->currentText());
+    if (!portNotSaved && !baudNotSaved)
         return;
     cmdSavePortSettings->setEnabled(true);
-    warnSettingsNotSaved();
+    warnSettingsNotSaved(portNotSaved ? *portNotSaved : *baudNotSaved);
 }
 
-void FrmInicio::warnSettingsNotSaved()
+void FrmInicio::warnSettingsNotSaved(const QString& reason)
 {
     QMessageBox::warning(this, AppTexts.ErrorTitle,
                          MessageText("SettingsNotSaved",
                                      QStringLiteral("The settings could not be saved in %1. Check that the "
                                                     "program's folder and that file may be written to."))
-                             .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName))));
+                                 .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))
+                             + QStringLiteral("\n") + reason);
 }

@@ -65,7 +65,7 @@ private:
     QString chooseOtherDestination(const QString& failedPath, const QString& reason);
     void showChoiceRefused(IndicatorLink::Choice choice, const QString& reason);
     void showLinkError(const QString& headline, const QString& reason);
-    void warnSettingsNotSaved();
+    void warnSettingsNotSaved(const QString& reason);
 
     // Controls, named as the user's documentation and the tests know them.
     QPushButton* cmdEnd;

@@ -192,6 +192,8 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(answer.answered());
         QVERIFY(answer.text.contains(f.folder.file(QStringLiteral("DB_ORVETA.ini"))));
+        // And why, in the file system's words.
+        QVERIFY2(answer.text.contains(QStringLiteral("is read-only")), qPrintable(answer.text));
         QVERIFY(save->isEnabled());
         QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), before);
     }
