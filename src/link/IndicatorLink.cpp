@@ -11,6 +11,9 @@ IndicatorLink::IndicatorLink(QObject* parent) : QObject(parent)
     m_probeTimer.setObjectName(QStringLiteral("TBas"));
     m_probeTimer.setInterval(ProbeIntervalMs);
     connect(&m_probeTimer, &QTimer::timeout, this, &IndicatorLink::probe);
+    m_progressDue.setSingleShot(true);
+    m_progressDue.setTimerType(Qt::PreciseTimer);
+    connect(&m_progressDue, &QTimer::timeout, this, &IndicatorLink::reportProgress);
     // First in line for every event, so that whoever waits on the component
     // sees what was appended.
     connect(&m_com, &ComBascula::OnComm, this, &IndicatorLink::onComm);
@@ -19,8 +22,20 @@ IndicatorLink::IndicatorLink(QObject* parent) : QObject(parent)
 void IndicatorLink::onComm()
 {
     m_rx.OnComm(m_com);
-    if (m_activity == Activity::Importing)
-        emit importProgress(m_rx.ReceivedBytes);
+    if (m_activity != Activity::Importing || m_progressDue.isActive())
+        return;
+    const qint64 sinceLast = m_sinceProgress.isValid() ? m_sinceProgress.elapsed() : ProgressIntervalMs;
+    if (sinceLast >= ProgressIntervalMs)
+        reportProgress();
+    else
+        m_progressDue.start(int(ProgressIntervalMs - sinceLast));
+}
+
+void IndicatorLink::reportProgress()
+{
+    m_progressDue.stop();
+    m_sinceProgress.start();
+    emit importProgress(m_rx.ReceivedBytes);
 }
 
 void IndicatorLink::startProbing()
@@ -85,7 +100,10 @@ void IndicatorLink::runImport(const QString& destination)
     emit importStarted();
 
     const LineChoice line = m_lineChoice();
+    m_sinceProgress.invalidate();
     const DatabaseImport::Outcome outcome = DatabaseImport::run(m_com, m_rx, line.portText, line.baudText);
+    if (m_progressDue.isActive())
+        reportProgress();
     ImportResult result;
     if (outcome.error) {
         result.notStarted = outcome.error;

@@ -5,6 +5,7 @@
 #include "LinkMonitor.h"
 #include "ReceiveAccumulator.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ public:
     Q_ENUM(Choice)
 
     static constexpr int ProbeIntervalMs = 1000;
+    // Import progress is reported at most this often; the last count always.
+    static constexpr int ProgressIntervalMs = 50;
 
     // The port and baud texts the user has chosen, read as each exchange begins.
     struct LineChoice {
@@ -86,7 +89,8 @@ signals:
     void probed(const LinkMonitor::Verdict& verdict);
     // The probe timer has stopped and the import holds the port.
     void importStarted();
-    // Bytes of the reply received so far.
+    // Bytes of the reply received so far: at the first event, then at most
+    // once per ProgressIntervalMs, and once more with the final count.
     void importProgress(qint64 receivedBytes);
     // Sent while the import still holds the port.
     void importFinished(const IndicatorLink::ImportResult& result);
@@ -96,6 +100,7 @@ signals:
 
 private:
     void onComm();
+    void reportProgress();
     void runImport(const QString& destination);
     QString saveReply(const QString& destination);
     // True when `action` has to wait for the port, and was queued.
@@ -105,6 +110,10 @@ private:
     ComBascula m_com{this};
     ReceiveAccumulator m_rx;
     QTimer m_probeTimer{this};
+    // Showing progress costs a repaint: a fast line brings hundreds of
+    // receive events a second, a person reads a few numbers.
+    QElapsedTimer m_sinceProgress;
+    QTimer m_progressDue{this};
     Activity m_activity = Activity::Idle;
     bool m_probingWanted = false;
     bool m_importWaiting = false;

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -133,6 +134,26 @@ private slots:
         QCOMPARE(o.reports, QStringList({"import", "200 records", "free"}));
         QVERIFY(!QFile::exists(o.folder.file(QStringLiteral("second.txt"))));
         QTRY_VERIFY_WITH_TIMEOUT(o.indicator.received().startsWith("PR\rP\r"), 3000);
+    }
+
+    // A fast line brings far more receive events than anyone can read:
+    // progress comes now and then, in order, and the final count last.
+    void progressIsThrottled()
+    {
+        sim::Config config = records(150);
+        config.baud = 115200;
+        Owner o(config);
+        int events = 0;
+        connect(&o.link.com(), &ComBascula::OnComm, this, [&] { ++events; });
+        QList<qint64> shown;
+        connect(&o.link, &IndicatorLink::importProgress, this, [&](qint64 bytes) { shown << bytes; });
+        o.link.import(o.destination());
+
+        QCOMPARE(o.lastImport.bytes, dumpOf(config).size());
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.last(), o.lastImport.bytes);
+        QVERIFY(std::is_sorted(shown.cbegin(), shown.cend()));
+        QVERIFY2(shown.size() < events, qPrintable(QStringLiteral("%1 reports for %2 events").arg(shown.size()).arg(events)));
     }
 
     // The indicator goes away in the middle of a probe or of an import: the

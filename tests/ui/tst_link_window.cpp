@@ -46,18 +46,16 @@ class LinkWindowTest : public QObject {
         return anyOf ? any : all;
     }
 
-    // Records the window's state at every receive event of an import.
+    // Records the window's state at every progress report of an import.
     void watchImport(WindowFixture& f)
     {
         auto seen = std::make_shared<Seen>();
-        QObject::connect(&f.window->comBascula(), &ComBascula::OnComm, f.window.get(), [this, &f, seen] {
-            if (!importing(f))
-                return;
+        QObject::connect(&f.window->link(), &IndicatorLink::importProgress, f.window.get(), [this, &f, seen] {
+            seen->importing = importing(f);
             seen->timerActive = f.find<QTimer>("TBas")->isActive();
             seen->anyEnabled = seen->anyEnabled || controlsEnabled(f, true);
             seen->importEnabled = f.find<QPushButton>("cmdImportar")->isEnabled();
             seen->statusVisible = f.find<QLabel>("Proceso")->isVisible();
-            seen->importing = true;
             seen->caption = f.find<QLabel>("Proceso")->text();
         });
         m_seen = seen;
