@@ -3,7 +3,7 @@
 #include "IndicatorLink.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
-#include "TestFolder.h"
+#include "TestPorts.h"
 
 #include <QtTest>
 
@@ -26,8 +26,7 @@ struct Owner {
 
     explicit Owner(const sim::Config& config = {}) : indicator(config)
     {
-        link.com().portMap().setPortsFolder(folder.portsFolder());
-        link.com().portMap().setIncludeSystemPorts(false);
+        useTestPorts(link.com().portMap(), folder);
         link.setLineChoice([] { return IndicatorLink::LineChoice{QStringLiteral("COM1"), QStringLiteral("115200")}; });
         QObject::connect(&link, &IndicatorLink::probed, &link, [this](const LinkMonitor::Verdict& v) {
             lastVerdict = v;

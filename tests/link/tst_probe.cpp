@@ -74,8 +74,7 @@ private slots:
         QFETCH(LinkMonitor::Answer, answer);
         LinkFixture f;
         ComBascula holder;
-        holder.portMap().setPortsFolder(f.folder.portsFolder());
-        holder.portMap().setIncludeSystemPorts(false);
+        useTestPorts(holder.portMap(), f.folder);
         if (answer == LinkMonitor::Answer::InUse)
             holder.setPortOpen(true);
         f.rx.buffer = "reply of an earlier import";

@@ -4,7 +4,7 @@
 #include "FrmInicio.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
-#include "TestFolder.h"
+#include "TestPorts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,7 +18,8 @@
 #include <vector>
 
 // A window over a folder of the test's own, with simulated indicators mapped
-// as its ports and no system port in sight.
+// as its ports and no system port in sight. Every window test makes its
+// window here.
 struct WindowFixture {
     TestFolder folder;
     std::vector<std::unique_ptr<sim::Indicator>> indicators;
@@ -39,7 +40,7 @@ struct WindowFixture {
     {
         AppTexts = AppTextsRecord{};
         window = std::make_unique<FrmInicio>();
-        window->comBascula().portMap().setIncludeSystemPorts(false);
+        useTestPorts(window->comBascula().portMap(), folder);
         window->setEndProgram([this] { ++endRequests; });
         return *window;
     }
