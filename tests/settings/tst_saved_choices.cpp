@@ -6,11 +6,18 @@
 #include <QDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 const QString SettingsFile = QStringLiteral("DB_ORVETA.ini");
 
+// What the folder holds besides the settings file, before the write.
+using Setup = std::function<void(const TestFolder& folder)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class SavedChoicesTest : public QObject {
     Q_OBJECT
@@ -66,35 +73,39 @@ private slots:
     // A refused write says why, and leaves the file as it was.
     void refusals_data()
     {
-        QTest::addColumn<QString>("setup");
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("baud");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("read-only file") << "read-only" << "is read-only";
-        QTest::newRow("folder gone") << "no folder" << "does not exist";
-        QTest::newRow("a folder where the file should be") << "folder" << "cannot be read";
-        QTest::newRow("a line end in the value") << "line end" << "reads back the same";
+        const QString baud = QStringLiteral("9600");
+        QTest::newRow("read-only file") << Setup([](const TestFolder& folder) {
+            QVERIFY(QFile::setPermissions(folder.file(SettingsFile), QFile::ReadOwner));
+        }) << baud << "is read-only";
+        QTest::newRow("folder gone") << Setup([](const TestFolder& folder) {
+            AppPaths::setExecutableDir(folder.file(QStringLiteral("gone")));
+        }) << baud << "does not exist";
+        QTest::newRow("a folder where the file should be") << Setup([](const TestFolder& folder) {
+            QVERIFY(QFile::remove(folder.file(SettingsFile)));
+            QVERIFY(QDir(folder.path()).mkdir(SettingsFile));
+        }) << baud << "cannot be read";
+        QTest::newRow("a line end in the value") << Setup([](const TestFolder&) {}) << "96\n00"
+                                                 << "reads back the same";
     }
 
     void refusals()
     {
-        QFETCH(QString, setup);
+        QFETCH(Setup, setup);
+        QFETCH(QString, baud);
         QFETCH(QString, reason);
         TestFolder folder;
         const QByteArray before("[SERIAL]\r\nBaud=4800\r\n");
-        if (setup != QLatin1String("folder"))
-            folder.write(SettingsFile, before);
-        if (setup == QLatin1String("read-only"))
-            QVERIFY(QFile::setPermissions(folder.file(SettingsFile), QFile::ReadOwner));
-        if (setup == QLatin1String("no folder"))
-            AppPaths::setExecutableDir(folder.file(QStringLiteral("gone")));
-        if (setup == QLatin1String("folder"))
-            QVERIFY(QDir(folder.path()).mkdir(SettingsFile));
+        folder.write(SettingsFile, before);
+        setup(folder);
+        const QByteArray held = folder.read(SettingsFile);
 
-        const auto why = SavedChoices::saveBaud(setup == QLatin1String("line end") ? QStringLiteral("96\n00")
-                                                                                   : QStringLiteral("9600"));
+        const auto why = SavedChoices::saveBaud(baud);
         QVERIFY(why);
         QVERIFY2(why->contains(reason), qPrintable(*why));
-        if (setup != QLatin1String("folder"))
-            QCOMPARE(folder.read(SettingsFile), before);
+        QCOMPARE(folder.read(SettingsFile), held);
     }
 };
 

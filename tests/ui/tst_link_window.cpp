@@ -172,7 +172,9 @@ private slots:
         const QByteArray sent = indicator.received();
         QVERIFY(sent.startsWith("P\rPR\r"));
         QTRY_COMPARE_WITH_TIMEOUT(indicator.dumpsAnswered(), 1, 2000);
-        QTest::qWait(500);
+        // A second import would run before the next probe could.
+        const qsizetype dump = indicator.received().indexOf("PR\r");
+        QTRY_VERIFY_WITH_TIMEOUT(indicator.received().indexOf("P\r", dump + 3) > dump, 3000);
         QCOMPARE(indicator.received().count("PR\r"), 1);
         QVERIFY(f.find<QLabel>("Proceso")->text().contains(QStringLiteral("  5 ")));
     }
@@ -183,26 +185,26 @@ private slots:
     {
         QTest::addColumn<QString>("portText");
         QTest::addColumn<QString>("baudText");
-        QTest::newRow("port missing") << "COM9" << "9600";
-        QTest::newRow("port text not a number") << "COMX" << "9600";
-        QTest::newRow("baud text refused") << "COM1" << "abc";
-        QTest::newRow("port held by another program") << "COM1" << "9600";
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::newRow("port missing") << "COM9" << "9600" << false;
+        QTest::newRow("port text not a number") << "COMX" << "9600" << false;
+        QTest::newRow("baud text refused") << "COM1" << "abc" << false;
+        QTest::newRow("port held by another program") << "COM1" << "9600" << true;
     }
 
     void importErrors()
     {
         QFETCH(QString, portText);
         QFETCH(QString, baudText);
+        QFETCH(bool, heldElsewhere);
         WindowFixture f;
         f.addIndicator(1);
         FrmInicio& w = f.start();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         ComBascula other;
-        if (QByteArray(QTest::currentDataTag()).contains("held")) {
-            other.portMap().setPortsFolder(f.folder.portsFolder());
-            other.portMap().setIncludeSystemPorts(false);
+        useTestPorts(other.portMap(), f.folder);
+        if (heldElsewhere)
             other.setPortOpen(true);
-        }
         f.find<QComboBox>("ComboComPort")->setEditText(portText);
         f.find<QComboBox>("ComboBaud")->setEditText(baudText);
         MessageBoxAnswer message;
