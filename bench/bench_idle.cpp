@@ -3,10 +3,10 @@
 // start-up does not count.
 
 #include "BenchCommon.h"
-#include "ComBascula.h"
-#include "IndicatorLink.h"
-#include "LinkMonitor.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/IndicatorLink.h"
+#include "link/LinkMonitor.h"
+#include "link/ReceiveAccumulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // lines.
 
 #include "BenchCommon.h"
-#include "IndicatorLink.h"
+#include "link/IndicatorLink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

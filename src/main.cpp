@@ -1,4 +1,4 @@
-#include "FrmInicio.h"
+#include "ui/FrmInicio.h"
 
 #include <QApplication>
 

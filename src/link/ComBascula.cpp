@@ -1,6 +1,6 @@
-#include "ComBascula.h"
+#include "link/ComBascula.h"
 
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 
 ComBascula::ComBascula(QObject* parent) : QObject(parent)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommError.h"
-#include "LineSettings.h"
-#include "PortMap.h"
+#include "link/CommError.h"
+#include "link/LineSettings.h"
+#include "link/PortMap.h"
 
 #include <QByteArray>
 #include <QObject>

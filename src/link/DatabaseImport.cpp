@@ -1,9 +1,9 @@
-#include "DatabaseImport.h"
+#include "link/DatabaseImport.h"
 
-#include "ComBascula.h"
-#include "EventWait.h"
-#include "PortSetup.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/EventWait.h"
+#include "link/PortSetup.h"
+#include "link/ReceiveAccumulator.h"
 
 #include <QObject>
 

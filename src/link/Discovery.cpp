@@ -1,6 +1,6 @@
-#include "Discovery.h"
+#include "link/Discovery.h"
 
-#include "ComBascula.h"
+#include "link/ComBascula.h"
 
 QStringList FindSerialPorts(ComBascula& com)
 {

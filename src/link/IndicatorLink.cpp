@@ -1,9 +1,9 @@
-#include "IndicatorLink.h"
+#include "link/IndicatorLink.h"
 
-#include "DatabaseImport.h"
-#include "Discovery.h"
-#include "DumpFile.h"
-#include "PortText.h"
+#include "link/DatabaseImport.h"
+#include "link/Discovery.h"
+#include "link/DumpFile.h"
+#include "link/PortText.h"
 
 IndicatorLink::IndicatorLink(QObject* parent) : QObject(parent)
 {

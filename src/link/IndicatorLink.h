@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ComBascula.h"
-#include "CommError.h"
-#include "LinkMonitor.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/CommError.h"
+#include "link/LinkMonitor.h"
+#include "link/ReceiveAccumulator.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "LinkMonitor.h"
+#include "link/LinkMonitor.h"
 
-#include "ComBascula.h"
-#include "EventWait.h"
-#include "PortSetup.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/EventWait.h"
+#include "link/PortSetup.h"
+#include "link/ReceiveAccumulator.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "PortSetup.h"
+#include "link/PortSetup.h"
 
-#include "ComBascula.h"
-#include "PortText.h"
+#include "link/ComBascula.h"
+#include "link/PortText.h"
 
 namespace PortSetup {
 

@@ -1,6 +1,6 @@
-#include "PortText.h"
+#include "link/PortText.h"
 
-#include "CommError.h"
+#include "link/CommError.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "IniValues.h"
+#include "settings/IniValues.h"
 
-#include "AppPaths.h"
-#include "Cp1252.h"
-#include "IniFile.h"
+#include "settings/AppPaths.h"
+#include "settings/Cp1252.h"
+#include "settings/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

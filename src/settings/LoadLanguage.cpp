@@ -1,8 +1,8 @@
-#include "LoadLanguage.h"
+#include "settings/LoadLanguage.h"
 
-#include "AppPaths.h"
-#include "Declarationes.h"
-#include "IniValues.h"
+#include "settings/AppPaths.h"
+#include "settings/Declarationes.h"
+#include "settings/IniValues.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "SavedChoices.h"
+#include "settings/SavedChoices.h"
 
-#include "Declarationes.h"
-#include "IniValues.h"
+#include "settings/Declarationes.h"
+#include "settings/IniValues.h"
 
 namespace SavedChoices {
 

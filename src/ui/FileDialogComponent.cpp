@@ -1,4 +1,4 @@
-#include "FileDialogComponent.h"
+#include "ui/FileDialogComponent.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 // Wiring, start-up and shutdown, language, destination file and port settings.
-#include "FrmInicio.h"
+#include "ui/FrmInicio.h"
 
-#include "AppPaths.h"
-#include "Declarationes.h"
-#include "FileDialogComponent.h"
-#include "PortText.h"
-#include "SavedChoices.h"
+#include "settings/AppPaths.h"
+#include "settings/Declarationes.h"
+#include "ui/FileDialogComponent.h"
+#include "link/PortText.h"
+#include "settings/SavedChoices.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IndicatorLink.h"
-#include "LoadLanguage.h"
+#include "link/IndicatorLink.h"
+#include "settings/LoadLanguage.h"
 
 #include <QWidget>
 

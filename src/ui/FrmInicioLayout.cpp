@@ -1,9 +1,9 @@
 // The window's controls: containers, places, sizes, stacking, fonts, captions
 // and initial states. Within each container the controls are created from the
 // bottom of the stack up, since a later sibling lies above an earlier one.
-#include "FileDialogComponent.h"
-#include "FrmInicio.h"
-#include "UiMetrics.h"
+#include "ui/FileDialogComponent.h"
+#include "ui/FrmInicio.h"
+#include "ui/UiMetrics.h"
 
 #include <QComboBox>
 #include <QGroupBox>

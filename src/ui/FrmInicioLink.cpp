@@ -1,10 +1,10 @@
 // The window's side of the indicator link: what it shows of the probe and
 // the import, and the dialogs an import may need.
-#include "FrmInicio.h"
+#include "ui/FrmInicio.h"
 
-#include "Declarationes.h"
-#include "DumpFile.h"
-#include "FileDialogComponent.h"
+#include "settings/Declarationes.h"
+#include "link/DumpFile.h"
+#include "ui/FileDialogComponent.h"
 
 #include <QComboBox>
 #include <QFileDialog>

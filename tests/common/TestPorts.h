@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortMap.h"
+#include "link/PortMap.h"
 #include "TestFolder.h"
 
 // A port map that sees the test's own ports folder and nothing of the

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Declarationes.h"
-#include "FrmInicio.h"
+#include "settings/Declarationes.h"
+#include "ui/FrmInicio.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
 #include "TestPorts.h"

@@ -1,9 +1,9 @@
 // Hostile input: what an indicator, a line or a hand-edited file may throw at
 // the program. No crash, every received byte on disk, sensible start-up.
-#include "DatabaseImport.h"
-#include "DumpFile.h"
-#include "IniValues.h"
-#include "ReceiveAccumulator.h"
+#include "link/DatabaseImport.h"
+#include "link/DumpFile.h"
+#include "settings/IniValues.h"
+#include "link/ReceiveAccumulator.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComBascula.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/ReceiveAccumulator.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
 #include "TestPorts.h"

@@ -1,5 +1,5 @@
 // The serial component against the simulated indicator on a real pseudo-terminal.
-#include "ComBascula.h"
+#include "link/ComBascula.h"
 #include "SimIndicator.h"
 #include "TestPorts.h"
 

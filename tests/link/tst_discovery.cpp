@@ -1,6 +1,6 @@
 // Which of COM1 to COM16 count as usable, over a ports folder of the test's own.
-#include "ComBascula.h"
-#include "Discovery.h"
+#include "link/ComBascula.h"
+#include "link/Discovery.h"
 #include "SimIndicator.h"
 #include "TestPorts.h"
 

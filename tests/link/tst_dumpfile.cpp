@@ -1,6 +1,6 @@
 // The destination file: byte for byte, replaced atomically, counted by the
 // line rule.
-#include "DumpFile.h"
+#include "link/DumpFile.h"
 #include "TestFolder.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Who may use the port, and when: the link owner's rules over a real
 // pseudo-terminal, without a window.
-#include "IndicatorLink.h"
+#include "link/IndicatorLink.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
 #include "TestPorts.h"

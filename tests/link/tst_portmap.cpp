@@ -1,5 +1,5 @@
 // Which device stands behind a port number.
-#include "PortMap.h"
+#include "link/PortMap.h"
 #include "TestFolder.h"
 
 #include <QFile>

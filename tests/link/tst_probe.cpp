@@ -2,7 +2,7 @@
 // handler wired as in the window: the verdict must not depend on which of
 // the two takes the reply.
 #include "LinkFixture.h"
-#include "LinkMonitor.h"
+#include "link/LinkMonitor.h"
 
 #include <QtTest>
 

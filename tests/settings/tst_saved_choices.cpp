@@ -1,6 +1,6 @@
 // The saved language, port and baud, reached by name: where each lives in the
 // settings file, and why a write failed.
-#include "SavedChoices.h"
+#include "settings/SavedChoices.h"
 #include "TestFolder.h"
 
 #include <QDir>

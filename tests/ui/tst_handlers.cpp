@@ -1,9 +1,9 @@
 // The handlers of the user's choices outside the link: language, destination
 // file, port and baud picks and their save.
-#include "AppPaths.h"
-#include "IniValues.h"
-#include "FileDialogComponent.h"
-#include "LoadLanguage.h"
+#include "settings/AppPaths.h"
+#include "settings/IniValues.h"
+#include "ui/FileDialogComponent.h"
+#include "settings/LoadLanguage.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The import and the probe as the window runs them: what the user sees,
 // what is locked when, what lands on disk, and what happens when things fail.
-#include "DumpFile.h"
-#include "LoadLanguage.h"
+#include "link/DumpFile.h"
+#include "settings/LoadLanguage.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
