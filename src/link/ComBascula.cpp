@@ -35,9 +35,7 @@ void ComBascula::setCommPort(int portNumber)
     requireClosed(tr("The port"));
     if (portNumber < PortMap::FirstPort || portNumber > PortMap::LastPort)
         throw CommError(CommError::InvalidPortNumber,
-                        tr("COM%1 is not a valid port number: use 1 to %2.")
-                            .arg(portNumber)
-                            .arg(PortMap::LastPort));
+                        tr("COM%1 is not a valid port number: use 1 to %2.").arg(portNumber).arg(PortMap::LastPort));
     m_commPort = portNumber;
 }
 

@@ -14,8 +14,7 @@ DatabaseImport::Outcome DatabaseImport::run(ComBascula& com, ReceiveAccumulator&
     QString lostReason;
     const auto lost = QObject::connect(&com, &ComBascula::linkLost, [&](const QString& why) { lostReason = why; });
 
-    std::optional<CommError> failure =
-        PortSetup::openForExchange(com, portText, baudText, PortSetup::OnFailure::Stop);
+    std::optional<CommError> failure = PortSetup::openForExchange(com, portText, baudText, PortSetup::OnFailure::Stop);
     if (!failure) {
         try {
             com.setOutput(Request);

@@ -49,12 +49,8 @@ std::optional<LineSettings> LineSettings::parse(const QString& text)
 QString LineSettings::text() const
 {
     static const char parityLetters[] = {'n', '?', 'e', 'o', 's', 'm'};
-    const QString stop = stopBits == QSerialPort::OneStop        ? QStringLiteral("1")
-                         : stopBits == QSerialPort::TwoStop      ? QStringLiteral("2")
-                                                                 : QStringLiteral("1.5");
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(baud)
-        .arg(QLatin1Char(parityLetters[parity]))
-        .arg(int(dataBits))
-        .arg(stop);
+    const QString stop = stopBits == QSerialPort::OneStop   ? QStringLiteral("1")
+                         : stopBits == QSerialPort::TwoStop ? QStringLiteral("2")
+                                                            : QStringLiteral("1.5");
+    return QStringLiteral("%1,%2,%3,%4").arg(baud).arg(QLatin1Char(parityLetters[parity])).arg(int(dataBits)).arg(stop);
 }

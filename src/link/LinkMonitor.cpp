@@ -10,7 +10,7 @@ namespace {
 LinkMonitor::Answer unopenedAnswer(const std::optional<CommError>& failure)
 {
     return failure && failure->number() == CommError::PortAlreadyOpen ? LinkMonitor::Answer::InUse
-                                                                       : LinkMonitor::Answer::NoPort;
+                                                                      : LinkMonitor::Answer::NoPort;
 }
 
 } // namespace

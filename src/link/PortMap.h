@@ -2,8 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QMap>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 // Which device stands behind port number n ("COMn").
 //

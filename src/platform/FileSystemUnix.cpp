@@ -59,9 +59,6 @@ bool writeAndReplace(const QString& target, std::initializer_list<QByteArrayView
     return true;
 }
 
-bool mayOpenDevice(const QString& device)
-{
-    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
-}
+bool mayOpenDevice(const QString& device) { return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0; }
 
 } // namespace FileSystem

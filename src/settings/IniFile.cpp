@@ -20,11 +20,16 @@ unsigned char foldCase(unsigned char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
         return c + 0x20;
     switch (c) {
-    case 0x8A: return 0x9A; // Š
-    case 0x8C: return 0x9C; // Œ
-    case 0x8E: return 0x9E; // Ž
-    case 0x9F: return 0xFF; // Ÿ
-    default: return c;
+    case 0x8A:
+        return 0x9A; // Š
+    case 0x8C:
+        return 0x9C; // Œ
+    case 0x8E:
+        return 0x9E; // Ž
+    case 0x9F:
+        return 0xFF; // Ÿ
+    default:
+        return c;
     }
 }
 
@@ -69,10 +74,7 @@ struct Line {
     Span value; // entry value, blanks trimmed, quotes kept
 };
 
-qsizetype bomLength(const QByteArray& bytes)
-{
-    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-}
+qsizetype bomLength(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
 
 class LineReader {
 public:
@@ -145,8 +147,8 @@ struct Search {
 Search find(const QByteArray& bytes, const QByteArray& section, const QByteArray& key)
 {
     const auto named = [&](const Line& line, const QByteArray& name) {
-        return equalFolded(bytes.constData() + line.name.begin, line.name.end - line.name.begin,
-                           name.constData(), name.size());
+        return equalFolded(bytes.constData() + line.name.begin, line.name.end - line.name.begin, name.constData(),
+                           name.size());
     };
     Search found;
     LineReader reader(bytes);
@@ -170,18 +172,14 @@ Search find(const QByteArray& bytes, const QByteArray& section, const QByteArray
 
 QByteArray withoutQuotes(QByteArray value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.sliced(1, value.size() - 2);
     return value;
 }
 
 // commit() syncs too but ignores a failure, which would put a file that
 // never reached the disk in place of a good one.
-QByteArray entryLine(const QByteArray& key, const QByteArray& value)
-{
-    return key + '=' + value + Crlf;
-}
+QByteArray entryLine(const QByteArray& key, const QByteArray& value) { return key + '=' + value + Crlf; }
 
 } // namespace
 
@@ -194,8 +192,7 @@ bool sameName(const QByteArray& a, const QByteArray& b)
     return equalFolded(ta.constData(), ta.size(), tb.constData(), tb.size());
 }
 
-std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& section,
-                                 const QByteArray& key)
+std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& section, const QByteArray& key)
 {
     const Search found = find(fileBytes, trimmedName(section), trimmedName(key));
     if (!found.entry)
@@ -206,17 +203,15 @@ std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& 
 
 bool isWritable(const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
-    const auto hasLineEnd = [](const QByteArray& b) {
-        return b.contains('\r') || b.contains('\n');
-    };
+    const auto hasLineEnd = [](const QByteArray& b) { return b.contains('\r') || b.contains('\n'); };
     if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value))
         return false;
     const QByteArray k = trimmedName(key);
     return !section.contains(']') && !k.contains('=') && !k.startsWith(';') && !k.startsWith('[');
 }
 
-std::optional<QByteArray> withEntry(const QByteArray& fileBytes, const QByteArray& section,
-                                    const QByteArray& key, const QByteArray& value)
+std::optional<QByteArray> withEntry(const QByteArray& fileBytes, const QByteArray& section, const QByteArray& key,
+                                    const QByteArray& value)
 {
     if (!isWritable(section, key, value))
         return std::nullopt;

@@ -19,7 +19,8 @@ QString DefaultDestinationPath() { return AppPaths::inCurrentDir(AppTexts.Defaul
 
 bool LoadLanguage(const QString& f, LanguageView& view)
 {
-    view.setWindowCaption(read(f, "TEXT", "text1") + QStringLiteral(" Version ") + QStringLiteral(PESADES_VERSION_COMMENT));
+    view.setWindowCaption(read(f, "TEXT", "text1") + QStringLiteral(" Version ")
+                          + QStringLiteral(PESADES_VERSION_COMMENT));
     view.setControlCaption("fraOrveta", read(f, "TEXT", "text2"));
     view.setControlCaption("fraConfig", read(f, "TEXT", "text3"));
     view.setControlCaption("fraFile", read(f, "TEXT", "text4"));

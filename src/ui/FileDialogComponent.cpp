@@ -16,8 +16,9 @@ QStringList FileDialogComponent::dialogFilters(const QString& barFilter)
         // The dialog reads the patterns from the last parentheses; a
         // description that already ends with them is shown as it is.
         const QString tail = QLatin1Char('(') + patterns + QLatin1Char(')');
-        filters << (description.endsWith(tail) ? description
-                                               : (description.isEmpty() ? tail : description + QLatin1Char(' ') + tail));
+        filters << (description.endsWith(tail)
+                        ? description
+                        : (description.isEmpty() ? tail : description + QLatin1Char(' ') + tail));
     }
     return filters;
 }

@@ -1,11 +1,11 @@
 // Wiring, start-up and shutdown, language, destination file and port settings.
 #include "ui/FrmInicio.h"
 
+#include "link/PortText.h"
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
-#include "ui/FileDialogComponent.h"
-#include "link/PortText.h"
 #include "settings/SavedChoices.h"
+#include "ui/FileDialogComponent.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -61,8 +61,9 @@ FrmInicio::FrmInicio(QWidget* parent) : QWidget(parent)
     m_link->setLineChoice([this] {
         return IndicatorLink::LineChoice{ComboComPort->currentText(), ComboBaud->currentText()};
     });
-    m_link->setDestinationChooser(
-        [this](const QString& failedPath, const QString& reason) { return chooseOtherDestination(failedPath, reason); });
+    m_link->setDestinationChooser([this](const QString& failedPath, const QString& reason) {
+        return chooseOtherDestination(failedPath, reason);
+    });
     wireEvents();
     m_link->startProbing();
 }

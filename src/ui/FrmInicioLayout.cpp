@@ -16,8 +16,7 @@
 
 namespace {
 
-template <typename W, typename Parent>
-W* make(Parent* parent, const char* name, QRect geometry, const QFont& font)
+template <typename W, typename Parent> W* make(Parent* parent, const char* name, QRect geometry, const QFont& font)
 {
     auto* w = new W(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -96,12 +95,14 @@ void FrmInicio::buildControls()
 
     fraOrveta = make<QGroupBox>(this, "fraOrveta", twipsRect(480, 3240, 9735, 1935), medium);
     fraOrveta->setTitle(QStringLiteral("text2"));
-    Image1 = makePicture(fraOrveta, "Image1", twipsRect(120, 240, 1700, 1380), QStringLiteral(":/pictures/indicator.png"));
+    Image1 =
+        makePicture(fraOrveta, "Image1", twipsRect(120, 240, 1700, 1380), QStringLiteral(":/pictures/indicator.png"));
     Image1->setScaledContents(true);
-    BLA_Descon = makePicture(fraOrveta, "BLA_Descon", twipsRect(3480, 360, 480, 480), QStringLiteral(":/pictures/warning-32.png"));
+    BLA_Descon = makePicture(fraOrveta, "BLA_Descon", twipsRect(3480, 360, 480, 480),
+                             QStringLiteral(":/pictures/warning-32.png"));
     BLA_Descon->hide();
-    lblDesconect = makeLabel(fraOrveta, "lblDesconect", twipsRect(2550, 840, 2385, 300), large,
-                             QStringLiteral("lbl3"), Qt::AlignHCenter);
+    lblDesconect = makeLabel(fraOrveta, "lblDesconect", twipsRect(2550, 840, 2385, 300), large, QStringLiteral("lbl3"),
+                             Qt::AlignHCenter);
     lblDesconect->hide();
     Proceso = makeLabel(fraOrveta, "Proceso", twipsRect(2040, 240, 5475, 1380), medium, QString(), Qt::AlignHCenter);
     // It covers the disconnected picture and label while it shows.
@@ -116,8 +117,8 @@ void FrmInicio::buildControls()
                               QStringLiteral("lbl1"), Qt::AlignRight);
     lblBaud = makeLabel(fraConfig, "lblBaud", twipsRect(120, 1080, 3375, 375), medium, QStringLiteral("lbl2"),
                         Qt::AlignRight);
-    ComboComPort = makeCombo(fraConfig, "ComboComPort", twipsRect(3600, 480, 1335, 420), windowFont,
-                             QStringLiteral("COM1"));
+    ComboComPort =
+        makeCombo(fraConfig, "ComboComPort", twipsRect(3600, 480, 1335, 420), windowFont, QStringLiteral("COM1"));
     cmdSavePortSettings = make<QPushButton>(fraConfig, "cmdSavePortSettings", twipsRect(7680, 480, 1845, 720), large);
     cmdSavePortSettings->setText(QStringLiteral("cmd4"));
     cmdSavePortSettings->setEnabled(false);
@@ -128,8 +129,10 @@ void FrmInicio::buildControls()
     Frame1 = make<QGroupBox>(this, "Frame1", twipsRect(480, 240, 4455, 1095), windowFont);
     optLenguage[0] = make<QRadioButton>(Frame1, "optLenguage", twipsRect(840, 500, 1695, 300), small);
     optLenguage[0]->setText(QStringLiteral("Español"));
-    Picture1 = makePicture(Frame1, "Picture1", twipsRect(240, 400, 480, 480), QStringLiteral(":/pictures/flag-es-32.png"));
-    Picture2 = makePicture(Frame1, "Picture2", twipsRect(2400, 400, 480, 480), QStringLiteral(":/pictures/flag-uk-32.png"));
+    Picture1 =
+        makePicture(Frame1, "Picture1", twipsRect(240, 400, 480, 480), QStringLiteral(":/pictures/flag-es-32.png"));
+    Picture2 =
+        makePicture(Frame1, "Picture2", twipsRect(2400, 400, 480, 480), QStringLiteral(":/pictures/flag-uk-32.png"));
     optLenguage[1] = make<QRadioButton>(Frame1, "optLenguage", twipsRect(3000, 500, 1095, 300), small);
     optLenguage[1]->setText(QStringLiteral("English"));
     for (int i = 0; i < 2; ++i)
@@ -139,10 +142,11 @@ void FrmInicio::buildControls()
     cmdEnd->setText(QStringLiteral("cmd3"));
 
     // Frames, labels and pictures never take the focus.
-    for (QWidget* w : std::initializer_list<QWidget*>{fraFile, fraOrveta, fraConfig, Frame1, Image1, BLA_Descon,
-                                                      lblDesconect, Proceso, lblSerialPort, lblBaud, Picture1, Picture2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{fraFile, fraOrveta, fraConfig, Frame1, Image1, BLA_Descon, lblDesconect,
+                                         Proceso, lblSerialPort, lblBaud, Picture1, Picture2})
         w->setFocusPolicy(Qt::NoFocus);
-    QWidget* const order[] = {Origen_Datos, cmdSelect,     cmdImportar,         ComboComPort, ComboBaud,
+    QWidget* const order[] = {Origen_Datos,   cmdSelect,      cmdImportar,         ComboComPort, ComboBaud,
                               optLenguage[0], optLenguage[1], cmdSavePortSettings, cmdEnd};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);

@@ -2,8 +2,8 @@
 // the import, and the dialogs an import may need.
 #include "ui/FrmInicio.h"
 
-#include "settings/Declarationes.h"
 #include "link/DumpFile.h"
+#include "settings/Declarationes.h"
 #include "ui/FileDialogComponent.h"
 
 #include <QComboBox>
