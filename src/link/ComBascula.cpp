@@ -1,5 +1,6 @@
 #include "link/ComBascula.h"
 
+#include "link/PortText.h"
 #include "platform/FileSystem.h"
 
 ComBascula::ComBascula(QObject* parent) : QObject(parent)
@@ -14,7 +15,7 @@ ComBascula::~ComBascula()
         m_port.close();
 }
 
-QString ComBascula::portName() const { return QStringLiteral("COM%1").arg(m_commPort); }
+QString ComBascula::portName() const { return ::portName(m_commPort); }
 
 QString ComBascula::portAndDevice(const QString& device) const
 {
@@ -46,14 +47,6 @@ void ComBascula::setInBufferSize(int bytes)
         throw CommError(CommError::InvalidPropertyValue, tr("Invalid receive queue size %1.").arg(bytes));
     // A size, not a limit: the queue grows as needed, so no received byte is dropped.
     m_inBufferSize = bytes;
-}
-
-void ComBascula::setOutBufferSize(int bytes)
-{
-    requireClosed(tr("The send queue"));
-    if (bytes <= 0)
-        throw CommError(CommError::InvalidPropertyValue, tr("Invalid send queue size %1.").arg(bytes));
-    m_outBufferSize = bytes;
 }
 
 void ComBascula::setRThreshold(int bytes)

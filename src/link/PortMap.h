@@ -18,7 +18,7 @@ public:
     static constexpr int FirstPort = 1;
     static constexpr int LastPort = 255;
 
-    explicit PortMap(QString portsFolder = {}, bool includeSystemPorts = true);
+    explicit PortMap(QString portsFolder = {});
 
     void setPortsFolder(const QString& folder) { m_folder = folder; }
     QString portsFolder() const { return m_folder; }
@@ -44,7 +44,7 @@ private:
     QStringList systemDevices() const;
 
     QString m_folder;
-    bool m_includeSystem;
+    bool m_includeSystem = true;
     // Asking the system for its serial devices takes milliseconds; a port
     // search asks sixteen times in a row, so an answer is kept briefly.
     mutable QStringList m_systemDevices;

@@ -78,24 +78,24 @@ qsizetype bomLength(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB
 
 class LineReader {
 public:
-    explicit LineReader(const QByteArray& bytes) : bytes_(bytes), pos_(bomLength(bytes)) {}
+    explicit LineReader(const QByteArray& bytes) : m_bytes(bytes), m_pos(bomLength(bytes)) {}
 
     bool next(Line& line)
     {
-        const qsizetype size = bytes_.size();
-        if (pos_ >= size)
+        const qsizetype size = m_bytes.size();
+        if (m_pos >= size)
             return false;
-        const qsizetype begin = pos_;
+        const qsizetype begin = m_pos;
         qsizetype contentEnd = begin;
-        while (contentEnd < size && !isLineEnd(bytes_[contentEnd]))
+        while (contentEnd < size && !isLineEnd(m_bytes[contentEnd]))
             ++contentEnd;
-        pos_ = contentEnd;
-        if (pos_ < size && bytes_[pos_] == '\r')
-            ++pos_;
-        if (pos_ < size && bytes_[pos_] == '\n')
-            ++pos_;
+        m_pos = contentEnd;
+        if (m_pos < size && m_bytes[m_pos] == '\r')
+            ++m_pos;
+        if (m_pos < size && m_bytes[m_pos] == '\n')
+            ++m_pos;
         line = classify(begin, contentEnd);
-        line.end = pos_;
+        line.end = m_pos;
         return true;
     }
 
@@ -104,7 +104,7 @@ private:
     // file of many unclosed brackets quadratic.
     qsizetype findIn(qsizetype from, qsizetype to, char c) const
     {
-        const char* start = bytes_.constData() + from;
+        const char* start = m_bytes.constData() + from;
         const void* hit = std::memchr(start, c, std::size_t(to - from));
         return hit ? from + (static_cast<const char*>(hit) - start) : -1;
     }
@@ -113,28 +113,28 @@ private:
     {
         Line line;
         line.contentEnd = contentEnd;
-        const Span text = trimmed(bytes_, begin, contentEnd);
-        if (text.begin == text.end || bytes_[text.begin] == ';')
+        const Span text = trimmed(m_bytes, begin, contentEnd);
+        if (text.begin == text.end || m_bytes[text.begin] == ';')
             return line;
-        if (bytes_[text.begin] == '[') {
+        if (m_bytes[text.begin] == '[') {
             const qsizetype close = findIn(text.begin + 1, contentEnd, ']');
             if (close < 0)
                 return line; // an unclosed bracket opens nothing
             line.kind = LineKind::Section;
-            line.name = trimmed(bytes_, text.begin + 1, close);
+            line.name = trimmed(m_bytes, text.begin + 1, close);
             return line;
         }
         const qsizetype equals = findIn(text.begin, contentEnd, '=');
         if (equals < 0)
             return line;
         line.kind = LineKind::Entry;
-        line.name = trimmed(bytes_, text.begin, equals);
-        line.value = trimmed(bytes_, equals + 1, contentEnd);
+        line.name = trimmed(m_bytes, text.begin, equals);
+        line.value = trimmed(m_bytes, equals + 1, contentEnd);
         return line;
     }
 
-    const QByteArray& bytes_;
-    qsizetype pos_;
+    const QByteArray& m_bytes;
+    qsizetype m_pos;
 };
 
 struct Search {
@@ -177,8 +177,6 @@ QByteArray withoutQuotes(QByteArray value)
     return value;
 }
 
-// commit() syncs too but ignores a failure, which would put a file that
-// never reached the disk in place of a good one.
 QByteArray entryLine(const QByteArray& key, const QByteArray& value) { return key + '=' + value + Crlf; }
 
 } // namespace

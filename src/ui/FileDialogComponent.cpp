@@ -23,11 +23,15 @@ QStringList FileDialogComponent::dialogFilters(const QString& barFilter)
     return filters;
 }
 
-bool FileDialogComponent::ShowOpen(QWidget* parent)
+bool FileDialogComponent::ShowOpen(QWidget* parent) { return show(parent, QFileDialog::AcceptOpen); }
+
+bool FileDialogComponent::ShowSave(QWidget* parent) { return show(parent, QFileDialog::AcceptSave); }
+
+bool FileDialogComponent::show(QWidget* parent, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, DialogTitle);
     dialog.setObjectName(QStringLiteral("ComDialWindow"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(mode);
     // The destination may be a file that does not exist yet.
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = dialogFilters(Filter);

@@ -96,9 +96,9 @@ void FrmInicio::wireEvents()
     connect(cmdImportar, &QPushButton::clicked, this, &FrmInicio::cmdImportar_Click);
     connect(m_link, &IndicatorLink::importProgress, this, &FrmInicio::ComBascula_OnComm);
     connect(m_link, &IndicatorLink::probed, this, &FrmInicio::TBas_Timer);
-    connect(m_link, &IndicatorLink::importStarted, this, [this] { setLocked(true); });
+    connect(m_link, &IndicatorLink::importStarted, this, &FrmInicio::lockForImport);
     connect(m_link, &IndicatorLink::importFinished, this, &FrmInicio::showImportResult);
-    connect(m_link, &IndicatorLink::importEnded, this, [this] { setLocked(false); });
+    connect(m_link, &IndicatorLink::importEnded, this, &FrmInicio::unlockAfterImport);
     connect(m_link, &IndicatorLink::choiceRefused, this, &FrmInicio::showChoiceRefused);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QComboBox;
@@ -58,8 +59,15 @@ protected:
 
 private:
     void buildControls();
+    void buildFileFrame();
+    void buildImportFrame();
+    void buildConfigFrame();
+    void buildLanguageFrame();
+    void setFocusOrder();
     void wireEvents();
-    void setLocked(bool locked);
+    std::array<QWidget*, 8> importLockOrder() const;
+    void lockForImport();
+    void unlockAfterImport();
     void showImportResult(const IndicatorLink::ImportResult& result);
     // Another file for a reply that could not be saved; empty when the user drops it.
     QString chooseOtherDestination(const QString& failedPath, const QString& reason);

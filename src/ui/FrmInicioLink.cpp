@@ -7,7 +7,6 @@
 #include "ui/FileDialogComponent.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,18 +20,27 @@ void FrmInicio::ComBascula_OnComm(qint64 receivedBytes)
     Proceso->repaint();
 }
 
-void FrmInicio::setLocked(bool locked)
+// The controls that could start other work, in the order they are locked
+// and unlocked; the link has stopped or restarted the probe timer before.
+std::array<QWidget*, 8> FrmInicio::importLockOrder() const
 {
-    // The link has stopped or restarted the probe timer before it asks for this.
-    QWidget* const order[] = {cmdEnd,    cmdSelect,      cmdSavePortSettings, ComboComPort,
-                              ComboBaud, optLenguage[0], optLenguage[1],      Origen_Datos};
-    for (QWidget* w : order)
-        w->setEnabled(!locked);
-    if (locked) {
-        Proceso->show();
-        cmdImportar->setEnabled(false);
-    }
-    // Unlocked, the import button waits for the next probe that gets an answer.
+    return {cmdEnd,    cmdSelect,      cmdSavePortSettings, ComboComPort,
+            ComboBaud, optLenguage[0], optLenguage[1],      Origen_Datos};
+}
+
+void FrmInicio::lockForImport()
+{
+    for (QWidget* w : importLockOrder())
+        w->setEnabled(false);
+    Proceso->show();
+    cmdImportar->setEnabled(false);
+}
+
+void FrmInicio::unlockAfterImport()
+{
+    for (QWidget* w : importLockOrder())
+        w->setEnabled(true);
+    // The import button waits for the next probe that gets an answer.
 }
 
 void FrmInicio::cmdImportar_Click() { m_link->import(Origen_Datos->text()); }
@@ -73,14 +81,12 @@ QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QStri
         box.setDefaultButton(QMessageBox::Save);
         if (box.exec() == QMessageBox::Discard)
             return {};
-        QFileDialog dialog(this, AppTexts.FileDialogTitle);
-        dialog.setObjectName(QStringLiteral("SaveElsewhereDialog"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters(FileDialogComponent::dialogFilters(AppTexts.FileDialogFilter));
-        dialog.selectFile(AppTexts.DefaultFileName);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            return dialog.selectedFiles().constFirst();
+        ComDial->DialogTitle = AppTexts.FileDialogTitle;
+        ComDial->Filter = AppTexts.FileDialogFilter;
+        ComDial->FileName = AppTexts.DefaultFileName;
+        ComDial->InitDir.clear();
+        if (ComDial->ShowSave(this))
+            return ComDial->FileName;
     }
 }
 

@@ -27,11 +27,14 @@ private slots:
         TestFolder folder;
         for (const char* name : {"COM3", "COM12", "COM255", "COM0", "COM256", "com4", "COM5x", "COM07", "notes"})
             QVERIFY(QFile::link(QStringLiteral("/dev/null"), folder.file(QStringLiteral("ports/") + QLatin1String(name))));
-        PortMap map(folder.portsFolder(), false);
+        PortMap map(folder.portsFolder());
+        map.setIncludeSystemPorts(false);
         QCOMPARE(map.mapping().keys(), QList<int>({3, 12, 255}));
         QCOMPARE(map.devicePath(12), folder.file(QStringLiteral("ports/COM12")));
         QCOMPARE(map.devicePath(4), QString());
-        QCOMPARE(PortMap(folder.file(QStringLiteral("missing")), false).mapping().size(), 0);
+        PortMap missing(folder.file(QStringLiteral("missing")));
+        missing.setIncludeSystemPorts(false);
+        QCOMPARE(missing.mapping().size(), 0);
     }
 };
 
