@@ -90,11 +90,11 @@ signals:
     // The probe timer has stopped and the import holds the port.
     void importStarted();
     // Bytes of the reply received so far: at the first event, then at most
-    // once per ProgressIntervalMs, and once more with the final count.
+    // once per ProgressIntervalMs; the final count is always reported.
     void importProgress(qint64 receivedBytes);
     // Sent while the import still holds the port.
     void importFinished(const IndicatorLink::ImportResult& result);
-    // The port is free again and probing has resumed.
+    // The port is free again; probing, when wanted, has resumed.
     void importEnded();
     void choiceRefused(IndicatorLink::Choice choice, const QString& reason);
 
