@@ -2,8 +2,8 @@
 // reports the median and the spread.
 
 #include "BenchCommon.h"
-#include "ComBascula.h"
-#include "Discovery.h"
+#include "link/ComBascula.h"
+#include "link/Discovery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

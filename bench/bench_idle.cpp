@@ -3,9 +3,10 @@
 // start-up does not count.
 
 #include "BenchCommon.h"
-#include "ComBascula.h"
-#include "LinkMonitor.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/IndicatorLink.h"
+#include "link/LinkMonitor.h"
+#include "link/ReceiveAccumulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     bool probing = false;
 
     QTimer tick;
-    tick.setInterval(LinkMonitor::IntervalMs);
+    tick.setInterval(IndicatorLink::ProbeIntervalMs);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (probing || !probeOnTick)
             return;
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
         cpuInProbes += bench::cpuSeconds() - cpuBefore;
         probing = false;
         ++probes;
-        answered += verdict.answered ? 1 : 0;
+        answered += verdict.answered() ? 1 : 0;
         if (firstFailure.isEmpty())
             firstFailure = verdict.failure;
         if (ending)

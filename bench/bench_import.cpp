@@ -1,13 +1,10 @@
-// One download, wired exactly as the window wires it, for timing from outside:
-// the receive handler takes every event, the import collects the reply, the
-// file is written, the records are counted, and the figures go to stdout as
-// key=value lines.
+// One download through the link owner the window uses, without the window,
+// for timing from outside: the reply is collected, counted and written as
+// the window's import does it, and the figures go to stdout as key=value
+// lines.
 
 #include "BenchCommon.h"
-#include "ComBascula.h"
-#include "DatabaseImport.h"
-#include "DumpFile.h"
-#include "ReceiveAccumulator.h"
+#include "link/IndicatorLink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,42 +24,40 @@ int main(int argc, char** argv)
     parser.addOptions({ ports, port, baud, out });
     parser.process(app);
 
-    ComBascula com;
-    com.portMap().setPortsFolder(bench::required(parser, ports));
+    IndicatorLink link;
+    link.com().portMap().setPortsFolder(bench::required(parser, ports));
     // Only the simulated indicator: a real device on this machine must not answer.
-    com.portMap().setIncludeSystemPorts(false);
-    ReceiveAccumulator rx;
-    QObject::connect(&com, &ComBascula::OnComm, [&] { rx.OnComm(com); });
-    // How finely the reply arrived: many events of few bytes cost CPU.
+    link.com().portMap().setIncludeSystemPorts(false);
+    const IndicatorLink::LineChoice line{QStringLiteral("COM%1").arg(bench::positive(parser, port)),
+                                         QString::number(bench::positive(parser, baud))};
+    link.setLineChoice([&] { return line; });
+    // How finely the reply arrived, and how often progress would be shown.
     qint64 events = 0;
-    QObject::connect(&com, &ComBascula::OnComm, [&] { ++events; });
+    qint64 progressReports = 0;
+    QObject::connect(&link.com(), &ComBascula::OnComm, [&] { ++events; });
+    QObject::connect(&link, &IndicatorLink::importProgress, [&] { ++progressReports; });
+    IndicatorLink::ImportResult result;
+    QObject::connect(&link, &IndicatorLink::importFinished, [&](const IndicatorLink::ImportResult& r) { result = r; });
 
-    // CPU and time per step, so a figure out of line shows where it comes from.
     const double cpuAtStart = bench::cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    const auto outcome = DatabaseImport::run(com, rx, QStringLiteral("COM%1").arg(bench::positive(parser, port)),
-                                             QString::number(bench::positive(parser, baud)));
-    const qint64 importMs = clock.restart();
-    const double cpuAfterImport = bench::cpuSeconds();
-    if (outcome.error) {
-        std::fprintf(stderr, "bench_import: %s\n", qPrintable(outcome.error->message()));
+    link.import(bench::required(parser, out));
+    const qint64 importMs = clock.elapsed();
+    const double cpuImport = bench::cpuSeconds() - cpuAtStart;
+    if (result.notStarted) {
+        std::fprintf(stderr, "bench_import: %s\n", qPrintable(result.notStarted->message()));
         return 1;
     }
-    QString error;
-    if (!DumpFile::save(bench::required(parser, out), rx.buffer, &error)) {
-        std::fprintf(stderr, "bench_import: %s\n", qPrintable(error));
+    if (result.savedTo.isEmpty()) {
+        std::fprintf(stderr, "bench_import: the reply could not be saved\n");
         return 1;
     }
-    const qint64 saveMs = clock.restart();
-    const double cpuAfterSave = bench::cpuSeconds();
-    const qint64 records = DumpFile::countRecordsOfReply(rx.buffer);
-    const double cpuAfterCount = bench::cpuSeconds();
 
-    std::printf("bytes=%lld\nrecords=%lld\nlink_lost=%d\nevents=%lld\nimport_ms=%lld\nsave_ms=%lld\n"
-                "cpu_startup_s=%.4f\ncpu_import_s=%.4f\ncpu_save_s=%.4f\ncpu_count_s=%.4f\n",
-                static_cast<long long>(rx.buffer.size()), static_cast<long long>(records), outcome.linkLost ? 1 : 0,
-                static_cast<long long>(events), static_cast<long long>(importMs), static_cast<long long>(saveMs),
-                cpuAtStart, cpuAfterImport - cpuAtStart, cpuAfterSave - cpuAfterImport, cpuAfterCount - cpuAfterSave);
-    return outcome.linkLost ? 1 : 0;
+    std::printf("bytes=%lld\nrecords=%lld\nlink_lost=%d\nevents=%lld\nprogress_reports=%lld\nimport_ms=%lld\n"
+                "cpu_startup_s=%.4f\ncpu_import_s=%.4f\n",
+                static_cast<long long>(result.bytes), static_cast<long long>(result.records), result.linkLost ? 1 : 0,
+                static_cast<long long>(events), static_cast<long long>(progressReports),
+                static_cast<long long>(importMs), cpuAtStart, cpuImport);
+    return result.linkLost ? 1 : 0;
 }

@@ -3,7 +3,10 @@
 #   (a) a 10 MB dump unpaced and (b) a 100 KB dump paced at 115200 baud, each
 #       downloaded by this utility's import and by a plain pyserial script;
 #   (c) the CPU the once-a-second probe uses while idle;
-#   (d) the start-up port search.
+#   (d) the start-up port search;
+#   (e) the 10 MB dump imported through the real program's window (clicked in
+#       a private X display), beside the same import without the window and
+#       the pyserial script.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build)
 # Environment: BENCH_IDLE_SECONDS (default 60), BENCH_REPEAT (default 5).
 # Figures are printed beside their targets; the exit status reports only a
@@ -25,7 +28,7 @@ PACED_BAUD=115200
 
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
-for tool in simind bench_import bench_idle bench_discovery bench_expected_dump bench_measure; do
+for tool in pesades simind bench_import bench_idle bench_discovery bench_expected_dump bench_measure; do
     [[ -x $BIN/$tool ]] || fail "$BIN/$tool is missing: build first (cmake --build $BUILD)"
 done
 $PY -c 'import serial' 2>/dev/null || fail "$PY cannot import serial: apt-get install -y python3-serial"
@@ -124,7 +127,7 @@ download_case() {
         rm -f "$WORK/ours.txt" "$WORK/peer.txt"
         measure ours "$BIN/bench_import" --ports "$WORK/ports" --port "$PORT" --baud "$baud" --out "$WORK/ours.txt"
         record "$ours" wall_s cpu_s user_s sys_s rss_kb <"$WORK/ours.report"
-        record "$steps" cpu_startup_s cpu_import_s cpu_save_s cpu_count_s events <"$WORK/ours.out"
+        record "$steps" cpu_startup_s cpu_import_s events progress_reports <"$WORK/ours.out"
         check_output "$WORK/ours.txt"
         [[ $CHECK == OK ]] || our_check=$CHECK
         measure peer "$PY" "$HERE/peer_import.py" --port "$WORK/ports/COM$PORT" --baud "$baud" --out "$WORK/peer.txt"
@@ -140,8 +143,8 @@ download_case() {
         -v ou="$(median "$ours" 3)" -v pu="$(median "$peer" 3)" \
         -v os="$(median "$ours" 4)" -v ps="$(median "$peer" 4)" \
         -v orss="$(median "$ours" 5)" -v prss="$(median "$peer" 5)" \
-        -v st="$(median "$steps" 1)" -v im="$(median "$steps" 2)" -v sv="$(median "$steps" 3)" \
-        -v ct="$(median "$steps" 4)" -v ev="$(median "$steps" 5)" \
+        -v st="$(median "$steps" 1)" -v im="$(median "$steps" 2)" -v ev="$(median "$steps" 3)" \
+        -v pr="$(median "$steps" 4)" \
         -v ocheck="$our_check" -v pcheck="$peer_check" '
         function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
         function verdict(ok) { return ok ? "met" : "MISSED" }
@@ -157,7 +160,55 @@ download_case() {
             om = orss * 1024 / 1e6; pm = prss * 1024 / 1e6
             printf "  %-24s %7.1f MB %7.1f MB %9s   %-22s %s\n", "peak memory", om, pm, ratio(om, pm), sprintf("ours <= %.1f MB", limit), verdict(om <= limit)
             printf "  %-24s %10s %10s\n", "output = dump + CR LF", ocheck, pcheck
-            printf "  our CPU by step: start-up %.3f s, download %.3f s (%d receive events), file %.3f s, count %.3f s\n\n", st, im, ev, sv, ct
+            printf "  our CPU by step: start-up %.3f s, import to the file %.3f s (%d receive events, %d progress reports)\n\n", st, im, ev, pr
+        }'
+}
+
+# window_case LABEL BYTES: the import through the real program's window, the
+# same import without the window (bench_import) and the peer, alternately
+# against one simulator, REPEAT times; prints the case's block.
+window_case() {
+    local label=$1 bytes=$2
+    "$BIN/bench_expected_dump" --bytes "$bytes" --out "$WORK/dump" >"$WORK/expected.info"
+    local records size
+    records=$(value_of records "$WORK/expected.info")
+    size=$(value_of bytes "$WORK/expected.info")
+    { cat "$WORK/dump"; printf '\r\n'; } >"$WORK/expected"
+    start_sim --records "$records"
+
+    local runs=$WORK/window.runs checks=OK i
+    rm -f "$runs"
+    for ((i = 0; i < REPEAT; i++)); do
+        rm -f "$WORK/ours.txt" "$WORK/window.txt" "$WORK/peer.txt"
+        measure ours "$BIN/bench_import" --ports "$WORK/ports" --port "$PORT" --baud 9600 --out "$WORK/ours.txt"
+        "$PY" "$HERE/window_import.py" --bin "$BIN" --port-link "$WORK/ports/COM$PORT" --sim-log "$WORK/sim.log" \
+            --expected-size "$((size + 2))" --out "$WORK/window.txt" >"$WORK/window.out" ||
+            fail "window_import.py ended with status $?"
+        measure peer "$PY" "$HERE/peer_import.py" --port "$WORK/ports/COM$PORT" --baud 9600 --out "$WORK/peer.txt"
+        for f in ours window peer; do
+            check_output "$WORK/$f.txt"
+            [[ $CHECK == OK ]] || checks="MISMATCH ($f)"
+        done
+        # Request (or click) to complete file, and the CPU over that span.
+        echo "$(awk -v ms="$(value_of import_ms "$WORK/ours.out")" 'BEGIN { print ms / 1000 }') \
+$(value_of cpu_import_s "$WORK/ours.out") \
+$(value_of click_to_file_s "$WORK/window.out") $(value_of cpu_import_s "$WORK/window.out") \
+$(value_of request_to_file_s "$WORK/peer.out") $(value_of cpu_import_s "$WORK/peer.out")" >>"$runs"
+    done
+    stop_sim
+
+    awk -v label="$label" -v size="$size" -v records="$records" -v repeat="$REPEAT" -v check="$checks" \
+        -v hw="$(median "$runs" 1)" -v hc="$(median "$runs" 2)" -v ww="$(median "$runs" 3)" \
+        -v wc="$(median "$runs" 4)" -v pw="$(median "$runs" 5)" -v pc="$(median "$runs" 6)" '
+        function verdict(ok) { return ok ? "met" : "MISSED" }
+        BEGIN {
+            printf "%s: %d bytes, %d records; medians of %d runs\n", label, size, records, repeat
+            printf "  %-26s %10s %10s %10s   %s\n", "", "window", "headless", "peer", "target"
+            printf "  %-26s %8.3f s %8.3f s %8.3f s   %-28s %s\n", "click or request to file", ww, hw, pw,
+                "window <= peer + 0.2 s", verdict(ww <= pw + 0.2)
+            printf "  %-26s %8.3f s %8.3f s %8.3f s   %-28s %s\n", "CPU over that span", wc, hc, pc,
+                "window <= 1.3 x headless", verdict(wc <= 1.3 * hc)
+            printf "  %-26s %10s\n\n", "outputs = dump + CR LF", check
         }'
 }
 
@@ -216,6 +267,13 @@ echo "(d) port search COM1..COM16 with nothing attached"
 printf '  %-40s %12s %12s %12s   %-10s %s\n' "" "median" "min" "max" "found" "target"
 discovery_row "ports folder only"
 discovery_row "system ports as the window" --system-ports
+
+echo
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    window_case "(e) 10 MB through the window, beside the same import without it and the peer" "$BIG_BYTES"
+else
+    echo "(e) skipped: the window case needs Xvfb and xdotool (apt-get install -y xvfb xdotool)"
+fi
 
 if ((MISMATCHES > 0)); then
     echo

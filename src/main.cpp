@@ -1,5 +1,5 @@
-#include "CommandLine.h"
-#include "FrmInicio.h"
+#include "cli/CommandLine.h"
+#include "ui/FrmInicio.h"
 
 #include <QApplication>
 
@@ -7,8 +7,8 @@ int main(int argc, char* argv[])
 {
     // Decided before any application object exists: the command line runs on
     // QCoreApplication and needs neither a display nor a platform plugin.
-    if (cli::wanted(argc, argv))
-        return cli::run(argc, argv);
+    if (Cli::wanted(argc, argv))
+        return Cli::run(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pesades"));

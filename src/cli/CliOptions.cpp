@@ -1,14 +1,14 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
-#include "ExitStatus.h"
-#include "LineSettings.h"
-#include "PortMap.h"
-#include "PortText.h"
+#include "cli/ExitStatus.h"
+#include "link/LineSettings.h"
+#include "link/PortMap.h"
+#include "link/PortText.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
-namespace cli {
+namespace Cli {
 
 namespace {
 
@@ -65,6 +65,36 @@ QString portTextOf(const QString& value)
     return QStringLiteral("COM%1").arg(n);
 }
 
+// The values that only --import takes, into `o`; why one is not valid, or empty.
+QString readImportValues(const QCommandLineParser& parser, const Definitions& d, Options* o)
+{
+    if (parser.isSet(d.port)) {
+        o->port = portTextOf(parser.value(d.port));
+        if (o->port.isEmpty())
+            return QStringLiteral("\"%1\" is not a port: give COMn or n, with n from %2 to %3.")
+                .arg(parser.value(d.port))
+                .arg(PortMap::FirstPort)
+                .arg(PortMap::LastPort);
+    }
+    if (parser.isSet(d.baud)) {
+        const QString given = parser.value(d.baud).trimmed();
+        bool digits = !given.isEmpty();
+        for (const QChar c : given)
+            digits = digits && c.isDigit();
+        const auto settings = digits ? LineSettings::parse(lineSettingsFor(given)) : std::nullopt;
+        if (!settings)
+            return QStringLiteral("\"%1\" is not a baud rate: give a number such as 9600.").arg(parser.value(d.baud));
+        o->baud = QString::number(settings->baud);
+    }
+    if (parser.isSet(d.output)) {
+        o->output = parser.value(d.output);
+        if (o->output.isEmpty())
+            return QStringLiteral("--output needs a file name, or - for standard output.");
+    }
+    o->append = parser.isSet(d.append);
+    return {};
+}
+
 std::optional<Options> parseOptions(const QStringList& arguments, QString* error)
 {
     const auto fail = [&](const QString& why) -> std::optional<Options> {
@@ -102,31 +132,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
         return o;
     }
 
-    if (parser.isSet(d.port)) {
-        o.port = portTextOf(parser.value(d.port));
-        if (o.port.isEmpty())
-            return fail(QStringLiteral("\"%1\" is not a port: give COMn or n, with n from %2 to %3.")
-                            .arg(parser.value(d.port))
-                            .arg(PortMap::FirstPort)
-                            .arg(PortMap::LastPort));
-    }
-    if (parser.isSet(d.baud)) {
-        const QString given = parser.value(d.baud).trimmed();
-        bool digits = !given.isEmpty();
-        for (const QChar c : given)
-            digits = digits && c.isDigit();
-        const auto settings = digits ? LineSettings::parse(lineSettingsFor(given)) : std::nullopt;
-        if (!settings)
-            return fail(QStringLiteral("\"%1\" is not a baud rate: give a number such as 9600.")
-                            .arg(parser.value(d.baud)));
-        o.baud = QString::number(settings->baud);
-    }
-    if (parser.isSet(d.output)) {
-        o.output = parser.value(d.output);
-        if (o.output.isEmpty())
-            return fail(QStringLiteral("--output needs a file name, or - for standard output."));
-    }
-    o.append = parser.isSet(d.append);
+    if (const QString why = readImportValues(parser, d, &o); !why.isEmpty())
+        return fail(why);
     return o;
 }
 
@@ -137,25 +144,25 @@ QString helpText()
     d.addTo(parser);
     return parser.helpText()
            + QStringLiteral(
-               "\n"
-               "Settings and port mappings are read from beside the executable (DB_ORVETA.ini, ports/), as the\n"
-               "window reads them; this mode writes nothing there.\n"
-               "\n"
-               "Exit status of --import:\n"
-               "  %1  the records were saved\n"
-               "  %2  usage error: an unknown option or a value that is not valid\n"
-               "  %3  the port is missing, in use by another program, or may not be opened (the message says\n"
-               "     how to fix it)\n"
-               "  %4  the indicator did not answer: nothing was received and the output file was not touched\n"
-               "  %5  the output file could not be written: the reply was saved to a file beside it named with\n"
-               "     the date and time (the message names it), never lost\n"
-               "  %6  the link was lost during the reply: what arrived was saved, and the message says partial\n")
-               .arg(Saved)
-               .arg(UsageError)
-               .arg(PortUnavailable)
-               .arg(NoAnswer)
-               .arg(NotWritten)
-               .arg(LinkLost);
+                 "\n"
+                 "Settings and port mappings are read from beside the executable (DB_ORVETA.ini, ports/), as the\n"
+                 "window reads them; this mode writes nothing there.\n"
+                 "\n"
+                 "Exit status of --import:\n"
+                 "  %1  the records were saved\n"
+                 "  %2  usage error: an unknown option or a value that is not valid\n"
+                 "  %3  the port is missing, in use by another program, or may not be opened (the message says\n"
+                 "     how to fix it)\n"
+                 "  %4  the indicator did not answer: nothing was received and the output file was not touched\n"
+                 "  %5  the output file could not be written: the reply was saved to a file beside it named with\n"
+                 "     the date and time (the message names it), never lost\n"
+                 "  %6  the link was lost during the reply: what arrived was saved, and the message says partial\n")
+                 .arg(Saved)
+                 .arg(UsageError)
+                 .arg(PortUnavailable)
+                 .arg(NoAnswer)
+                 .arg(NotWritten)
+                 .arg(LinkLost);
 }
 
-} // namespace cli
+} // namespace Cli

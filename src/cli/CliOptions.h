@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace cli {
+namespace Cli {
 
 enum class Action { Import, ListPorts, Help, Version };
 
@@ -30,4 +30,4 @@ QString helpText();
 // "COM3", "com3" or "3" -> "COM3"; empty when it names no port 1 to 255.
 QString portTextOf(const QString& value);
 
-} // namespace cli
+} // namespace Cli

@@ -1,14 +1,14 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "AppPaths.h"
-#include "CliOptions.h"
-#include "ComBascula.h"
-#include "Console.h"
-#include "Discovery.h"
-#include "ExitStatus.h"
-#include "ImportCommand.h"
-#include "PortText.h"
-#include "StopSignals.h"
+#include "cli/CliOptions.h"
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/ImportCommand.h"
+#include "cli/StopSignals.h"
+#include "link/ComBascula.h"
+#include "link/Discovery.h"
+#include "link/PortText.h"
+#include "settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-namespace cli {
+namespace Cli {
 
 namespace {
 
@@ -90,4 +90,4 @@ int run(int argc, char** argv)
     return status;
 }
 
-} // namespace cli
+} // namespace Cli

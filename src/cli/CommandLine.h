@@ -4,7 +4,7 @@
 // systemd timer or the Windows task scheduler. Chosen in main() before any
 // application object exists; it runs on QCoreApplication, so it needs no
 // display and no Qt platform plugin.
-namespace cli {
+namespace Cli {
 
 // Whether these arguments ask for the command line rather than the window:
 // any argument that begins with "--", or -h, -? or -v. Qt's own window
@@ -14,4 +14,4 @@ bool wanted(int argc, char** argv);
 // Runs the command line; the process's exit status (ExitStatus.h).
 int run(int argc, char** argv);
 
-} // namespace cli
+} // namespace Cli

@@ -1,4 +1,4 @@
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <io.h>
 #endif
 
-namespace cli {
+namespace Cli {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool Console::writeData(const QByteArray& bytes, QString* error)
     return false;
 }
 
-} // namespace cli
+} // namespace Cli

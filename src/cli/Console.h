@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace cli {
+namespace Cli {
 
 // Standard output and standard error of the command line. Lines go out at
 // once (a log sees them in order); data goes out byte for byte.
@@ -33,4 +33,4 @@ private:
     qsizetype m_progressWidth = 0;
 };
 
-} // namespace cli
+} // namespace Cli

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace cli {
+namespace Cli {
 
 // What `pesades --import` tells the script that ran it. The numbers are
 // documented in --help and in the README: keep them.
@@ -17,4 +17,4 @@ enum ExitStatus : int {
     Stopped = -1,
 };
 
-} // namespace cli
+} // namespace Cli

@@ -1,16 +1,16 @@
-#include "ImportCommand.h"
+#include "cli/ImportCommand.h"
 
-#include "AppPaths.h"
-#include "Console.h"
-#include "DatabaseImport.h"
-#include "Declarationes.h"
-#include "Discovery.h"
-#include "DumpFile.h"
-#include "ExitStatus.h"
-#include "IniValues.h"
-#include "LoadLanguage.h"
-#include "SavedChoice.h"
-#include "StopSignals.h"
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/StopSignals.h"
+#include "link/DatabaseImport.h"
+#include "link/Discovery.h"
+#include "link/DumpFile.h"
+#include "settings/AppPaths.h"
+#include "settings/Declarationes.h"
+#include "settings/LoadLanguage.h"
+#include "settings/SavedChoice.h"
+#include "settings/SavedChoices.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,16 +18,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
-namespace cli {
+namespace Cli {
 
 namespace {
-
-QString readSetting(const char* section, const char* key)
-{
-    QString value;
-    ReadIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(section), QString::fromLatin1(key), value);
-    return value;
-}
 
 // Loading a language file fills the shared texts; the captions go nowhere.
 class NoWindow : public LanguageView {
@@ -79,7 +72,7 @@ std::optional<QString> ImportCommand::chosenPort()
 {
     if (!m_options.port.isEmpty())
         return m_options.port;
-    const QString saved = readSetting("SERIAL", "Port");
+    const QString saved = SavedChoices::port();
     const QString named = portTextOf(saved);
     if (!named.isEmpty())
         return named;
@@ -96,7 +89,8 @@ std::optional<QString> ImportCommand::chosenPort()
                   .arg(QDir::toNativeSeparators(m_com.portMap().portsFolder()))
             : QStringLiteral("The saved port \"%1\" (Port in %2) names no usable serial port. Plug the indicator "
                              "in, correct Port, or give --port.")
-                  .arg(saved, QDir::toNativeSeparators(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))));
+                  .arg(saved,
+                       QDir::toNativeSeparators(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))));
     return std::nullopt;
 }
 
@@ -104,7 +98,7 @@ QString ImportCommand::chosenBaud() const
 {
     if (!m_options.baud.isEmpty())
         return m_options.baud;
-    return SavedChoice::baudForSaved(readSetting("SERIAL", "Baud"));
+    return SavedChoice::baudForSaved(SavedChoices::baud());
 }
 
 QString ImportCommand::chosenOutput()
@@ -114,7 +108,7 @@ QString ImportCommand::chosenOutput()
     // The window's default destination: the language file's default file
     // name in the current directory. Nothing is written to the settings.
     AppTexts.LanguageFile = QString::fromLatin1(
-        SavedChoice::isEnglish(readSetting("LANGUAGE", "Language")) ? EnglishLanguageFile : SpanishLanguageFile);
+        SavedChoices::language() == SavedChoices::Language::English ? EnglishLanguageFile : SpanishLanguageFile);
     NoWindow none;
     LoadLanguage(AppTexts.LanguageFile, none);
     return AppTexts.DefaultFileName.isEmpty() ? QString() : DefaultDestinationPath();
@@ -135,6 +129,15 @@ int ImportCommand::run()
     m_port = *port;
     m_baud = chosenBaud();
 
+    const DatabaseImport::Outcome outcome = download();
+    m_console.endProgress();
+    if (const auto failed = withoutReply(outcome, output))
+        return *failed;
+    return keep(outcome, output);
+}
+
+DatabaseImport::Outcome ImportCommand::download()
+{
     // A window that is open on the port holds it for its probe, up to half a
     // second each second: a port in use is tried again for a little while.
     // Nothing has been sent when the port did not open, so trying again is safe.
@@ -148,7 +151,11 @@ int ImportCommand::run()
         pause.exec();
         outcome = DatabaseImport::run(m_com, m_rx, m_port, m_baud);
     }
-    m_console.endProgress();
+    return outcome;
+}
+
+std::optional<int> ImportCommand::withoutReply(const DatabaseImport::Outcome& outcome, const QString& output)
+{
     if (StopSignals::received()) {
         m_console.complain(QStringLiteral("Stopped by signal %1 during the download from %2; %3 was not touched.")
                                .arg(StopSignals::received())
@@ -160,19 +167,22 @@ int ImportCommand::run()
                            + outcome.error->message());
         return PortUnavailable;
     }
-    if (m_rx.buffer.isEmpty()) {
-        if (outcome.linkLost) {
-            m_console.complain(outcome.lostReason + QStringLiteral(" Nothing was received; %1 was not touched.")
-                                                        .arg(shown(output)));
-            return LinkLost;
-        }
-        m_console.complain(QStringLiteral("The indicator did not answer on %1 at %2 baud: nothing was received, %3 "
-                                          "was not touched. Check that the indicator is on, its cable and its "
-                                          "baud rate.")
-                               .arg(m_port, m_baud, shown(output)));
-        return NoAnswer;
+    if (!m_rx.buffer.isEmpty())
+        return std::nullopt;
+    if (outcome.linkLost) {
+        m_console.complain(outcome.lostReason
+                           + QStringLiteral(" Nothing was received; %1 was not touched.").arg(shown(output)));
+        return LinkLost;
     }
+    m_console.complain(QStringLiteral("The indicator did not answer on %1 at %2 baud: nothing was received, %3 "
+                                      "was not touched. Check that the indicator is on, its cable and its "
+                                      "baud rate.")
+                           .arg(m_port, m_baud, shown(output)));
+    return NoAnswer;
+}
 
+int ImportCommand::keep(const DatabaseImport::Outcome& outcome, const QString& output)
+{
     // The result line goes to standard output, unless that holds the records themselves.
     const auto tell = [&](const QString& text) {
         isStandardOutput(output) ? m_console.note(text) : m_console.say(text);
@@ -180,8 +190,8 @@ int ImportCommand::run()
     QString why;
     if (write(output, &why)) {
         const QString line = summary(isStandardOutput(output) ? QStringLiteral("written to")
-                                     : m_options.append           ? QStringLiteral("added to")
-                                                                  : QStringLiteral("saved to"),
+                                     : m_options.append       ? QStringLiteral("added to")
+                                                              : QStringLiteral("saved to"),
                                      shown(output));
         if (outcome.linkLost) {
             tell(QStringLiteral("Partial: ") + line + QStringLiteral(" before the link was lost"));
@@ -192,8 +202,13 @@ int ImportCommand::run()
             tell(line);
         return Saved;
     }
-
     m_console.complain(QStringLiteral("The records could not be saved in %1: %2").arg(shown(output), why));
+    return keepElsewhere(outcome, output, tell);
+}
+
+int ImportCommand::keepElsewhere(const DatabaseImport::Outcome& outcome, const QString& output,
+                                 const std::function<void(const QString&)>& tell)
+{
     QStringList failures;
     const QString elsewhere = rescue(output, &failures);
     for (const QString& failure : failures)
@@ -204,6 +219,7 @@ int ImportCommand::run()
         return NotWritten;
     }
     // The last place left: the reply itself, on standard output.
+    QString why;
     if (!isStandardOutput(output) && m_console.writeData(m_rx.buffer + "\r\n", &why)) {
         m_console.note(partial + summary(QStringLiteral("written to"), shown(QStringLiteral("-")))
                        + QStringLiteral(" instead"));
@@ -265,4 +281,4 @@ QString ImportCommand::summary(const QString& how, const QString& where) const
         .arg(m_port, m_baud, how, where);
 }
 
-} // namespace cli
+} // namespace Cli

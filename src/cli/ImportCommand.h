@@ -1,15 +1,17 @@
 #pragma once
 
-#include "CliOptions.h"
-#include "ComBascula.h"
-#include "ReceiveAccumulator.h"
+#include "cli/CliOptions.h"
+#include "link/ComBascula.h"
+#include "link/DatabaseImport.h"
+#include "link/ReceiveAccumulator.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-namespace cli {
+namespace Cli {
 
 class Console;
 
@@ -35,6 +37,14 @@ public:
 
 private:
     void onReceive();
+    // The download, with a port in use tried again for BusyRetryMs.
+    DatabaseImport::Outcome download();
+    // The exit status when there is no reply to keep; nothing when there is.
+    std::optional<int> withoutReply(const DatabaseImport::Outcome& outcome, const QString& output);
+    // Writes the reply to the output, or elsewhere when it cannot: the status.
+    int keep(const DatabaseImport::Outcome& outcome, const QString& output);
+    int keepElsewhere(const DatabaseImport::Outcome& outcome, const QString& output,
+                      const std::function<void(const QString&)>& tell);
     std::optional<QString> chosenPort();
     QString chosenBaud() const;
     QString chosenOutput();
@@ -54,4 +64,4 @@ private:
     QElapsedTimer m_sinceProgress;
 };
 
-} // namespace cli
+} // namespace Cli

@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "cli/StopSignals.h"
 
 #include <QSocketNotifier>
 
@@ -12,29 +12,29 @@
 #include <unistd.h>
 #endif
 
-namespace cli {
+namespace Cli {
 
 namespace {
 
-volatile std::sig_atomic_t receivedSignal = 0;
+volatile std::sig_atomic_t ReceivedSignal = 0;
 
 #if defined(Q_OS_UNIX)
 // The handler's only way into the event loop: one byte down a pipe.
-int wakePipe[2] = {-1, -1};
+int WakePipe[2] = {-1, -1};
 
 void onSignal(int signal)
 {
     const int savedErrno = errno;
-    if (receivedSignal == 0)
-        receivedSignal = signal;
-    if (wakePipe[1] >= 0) {
+    if (ReceivedSignal == 0)
+        ReceivedSignal = signal;
+    if (WakePipe[1] >= 0) {
         const char byte = 1;
-        [[maybe_unused]] const auto ignored = ::write(wakePipe[1], &byte, 1);
+        [[maybe_unused]] const auto ignored = ::write(WakePipe[1], &byte, 1);
     }
     errno = savedErrno;
 }
 
-const int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+const int StopSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
 #endif
 
 } // namespace
@@ -42,19 +42,19 @@ const int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
 #if defined(Q_OS_UNIX)
-    if (::pipe(wakePipe) == 0) {
-        for (int fd : wakePipe) {
+    if (::pipe(WakePipe) == 0) {
+        for (int fd : WakePipe) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
-        m_notifier = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, this);
+        m_notifier = new QSocketNotifier(WakePipe[0], QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::onReadable);
     }
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : stopSignals) {
+    for (int signal : StopSignalNumbers) {
         struct sigaction before {};
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
             continue;
@@ -69,9 +69,9 @@ StopSignals::~StopSignals()
 #if defined(Q_OS_UNIX)
     // The handlers stay: a late signal is still only noted. They no longer wake anyone.
     delete m_notifier;
-    const int readEnd = wakePipe[0], writeEnd = wakePipe[1];
-    wakePipe[1] = -1;
-    wakePipe[0] = -1;
+    const int readEnd = WakePipe[0], writeEnd = WakePipe[1];
+    WakePipe[1] = -1;
+    WakePipe[0] = -1;
     if (writeEnd >= 0)
         ::close(writeEnd);
     if (readEnd >= 0)
@@ -79,12 +79,12 @@ StopSignals::~StopSignals()
 #endif
 }
 
-int StopSignals::received() { return receivedSignal; }
+int StopSignals::received() { return ReceivedSignal; }
 
 void StopSignals::endAsReceived()
 {
     std::fflush(nullptr);
-    const int signal = receivedSignal;
+    const int signal = ReceivedSignal;
 #if defined(Q_OS_UNIX)
     if (signal != 0) {
         ::signal(signal, SIG_DFL);
@@ -98,10 +98,10 @@ void StopSignals::onReadable()
 {
 #if defined(Q_OS_UNIX)
     char bytes[16];
-    while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    while (::read(WakePipe[0], bytes, sizeof bytes) > 0) {
     }
 #endif
     emit stopRequested();
 }
 
-} // namespace cli
+} // namespace Cli

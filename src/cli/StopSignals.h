@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-namespace cli {
+namespace Cli {
 
 // A scheduler stops a job with SIGTERM (a person with Ctrl+C, a closed
 // session with SIGHUP). While this object lives, such a signal does not end
@@ -35,4 +35,4 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
-} // namespace cli
+} // namespace Cli

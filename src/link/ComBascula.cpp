@@ -1,6 +1,7 @@
-#include "ComBascula.h"
+#include "link/ComBascula.h"
 
-#include "FileSystem.h"
+#include "link/PortText.h"
+#include "platform/FileSystem.h"
 
 ComBascula::ComBascula(QObject* parent) : QObject(parent)
 {
@@ -14,7 +15,7 @@ ComBascula::~ComBascula()
         m_port.close();
 }
 
-QString ComBascula::portName() const { return QStringLiteral("COM%1").arg(m_commPort); }
+QString ComBascula::portName() const { return ::portName(m_commPort); }
 
 QString ComBascula::portAndDevice(const QString& device) const
 {
@@ -35,9 +36,7 @@ void ComBascula::setCommPort(int portNumber)
     requireClosed(tr("The port"));
     if (portNumber < PortMap::FirstPort || portNumber > PortMap::LastPort)
         throw CommError(CommError::InvalidPortNumber,
-                        tr("COM%1 is not a valid port number: use 1 to %2.")
-                            .arg(portNumber)
-                            .arg(PortMap::LastPort));
+                        tr("COM%1 is not a valid port number: use 1 to %2.").arg(portNumber).arg(PortMap::LastPort));
     m_commPort = portNumber;
 }
 
@@ -48,14 +47,6 @@ void ComBascula::setInBufferSize(int bytes)
         throw CommError(CommError::InvalidPropertyValue, tr("Invalid receive queue size %1.").arg(bytes));
     // A size, not a limit: the queue grows as needed, so no received byte is dropped.
     m_inBufferSize = bytes;
-}
-
-void ComBascula::setOutBufferSize(int bytes)
-{
-    requireClosed(tr("The send queue"));
-    if (bytes <= 0)
-        throw CommError(CommError::InvalidPropertyValue, tr("Invalid send queue size %1.").arg(bytes));
-    m_outBufferSize = bytes;
 }
 
 void ComBascula::setRThreshold(int bytes)
@@ -91,6 +82,27 @@ void ComBascula::applyLineSettings()
     }
 }
 
+QString ComBascula::deviceToOpen() const
+{
+    QString dangling;
+    const QString device = m_map.deviceToOpen(m_commPort, &dangling);
+    if (device.isEmpty() && !dangling.isEmpty())
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("%1 points to %2, which does not exist. Check that the device is plugged in.")
+                            .arg(portName(), dangling));
+    if (const QString gone = device.isEmpty() ? m_map.goneEntry(m_commPort) : QString(); !gone.isEmpty())
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("%1 was %2, which is gone. Put it back or choose another port: until the program "
+                           "ends, %1 stands for no other device.")
+                            .arg(portName(), gone));
+    if (device.isEmpty())
+        throw CommError(CommError::InvalidPortNumber,
+                        tr("There is no serial port %1 on this computer. Check that the device is "
+                           "plugged in and choose another port.")
+                            .arg(portName()));
+    return device;
+}
+
 void ComBascula::setPortOpen(bool open)
 {
     if (!open) {
@@ -108,23 +120,7 @@ void ComBascula::setPortOpen(bool open)
     if (m_port.isOpen())
         throw CommError(CommError::PortAlreadyOpen, tr("%1 is already open.").arg(portName()));
 
-    QString dangling;
-    const QString device = m_map.deviceToOpen(m_commPort, &dangling);
-    if (device.isEmpty() && !dangling.isEmpty())
-        throw CommError(CommError::InvalidPortNumber,
-                        tr("%1 points to %2, which does not exist. Check that the device is plugged in.")
-                            .arg(portName(), dangling));
-    if (const QString gone = device.isEmpty() ? m_map.goneEntry(m_commPort) : QString(); !gone.isEmpty())
-        throw CommError(CommError::InvalidPortNumber,
-                        tr("%1 was %2, which is gone. Put it back or choose another port: until the program "
-                           "ends, %1 stands for no other device.")
-                            .arg(portName(), gone));
-    if (device.isEmpty())
-        throw CommError(CommError::InvalidPortNumber,
-                        tr("There is no serial port %1 on this computer. Check that the device is "
-                           "plugged in and choose another port.")
-                            .arg(portName()));
-
+    const QString device = deviceToOpen();
     setState(LinkState::Opening);
     m_port.setPortName(device);
     m_port.setReadBufferSize(0);

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "CommError.h"
-#include "LineSettings.h"
-#include "PortMap.h"
+#include "link/CommError.h"
+#include "link/LineSettings.h"
+#include "link/PortMap.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 
-// The serial port component: port number, queue sizes, threshold and line
-// settings as plain values, opened and closed on demand, one event (OnComm)
+// The serial port component: port number, receive queue size, threshold and
+// line settings as plain values, opened and closed on demand, one event (OnComm)
 // for whatever happens on the line. Failing operations throw CommError.
 //
 // The link has an explicit state so that a device that goes away is noticed
@@ -28,6 +28,9 @@ public:
     static constexpr int comEvReceive = 2;
     static constexpr int comEvLinkLost = 1100;
 
+    // The receive queue size a new component starts with.
+    static constexpr int DefaultInBufferSize = 4096;
+
     explicit ComBascula(QObject* parent = nullptr);
     ~ComBascula() override;
 
@@ -39,8 +42,6 @@ public:
 
     void setInBufferSize(int bytes);
     int InBufferSize() const { return m_inBufferSize; }
-    void setOutBufferSize(int bytes);
-    int OutBufferSize() const { return m_outBufferSize; }
 
     void setRThreshold(int bytes);
     int RThreshold() const { return m_rThreshold; }
@@ -61,7 +62,6 @@ public:
     int CommEvent() const { return m_commEvent; }
 
     LinkState state() const { return m_state; }
-    QString devicePath() const { return m_port.portName(); }
 
 signals:
     void OnComm();
@@ -79,14 +79,15 @@ private:
     [[noreturn]] void throwOpenFailure(const QString& device);
     QString portName() const;
     QString portAndDevice(const QString& device) const;
+    // The device behind the port number; throws when there is none.
+    QString deviceToOpen() const;
 
     QSerialPort m_port;
     PortMap m_map;
     int m_commPort = 1;
-    int m_inBufferSize = 4096;
-    int m_outBufferSize = 512;
+    int m_inBufferSize = DefaultInBufferSize;
     int m_rThreshold = 0;
-    LineSettings m_settings = LineSettings::parse(QStringLiteral("19200,n,8,1")).value();
+    LineSettings m_settings; // 19200,n,8,1
     int m_commEvent = comEvNone;
     LinkState m_state = LinkState::Closed;
 };

@@ -1,9 +1,9 @@
-#include "DatabaseImport.h"
+#include "link/DatabaseImport.h"
 
-#include "ComBascula.h"
-#include "EventWait.h"
-#include "PortText.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/EventWait.h"
+#include "link/PortSetup.h"
+#include "link/ReceiveAccumulator.h"
 
 #include <QObject>
 
@@ -14,21 +14,19 @@ DatabaseImport::Outcome DatabaseImport::run(ComBascula& com, ReceiveAccumulator&
     QString lostReason;
     const auto lost = QObject::connect(&com, &ComBascula::linkLost, [&](const QString& why) { lostReason = why; });
 
-    try {
-        const int port = requirePortNumber(portText);
-        if (com.PortOpen())
-            com.setPortOpen(false);
-        com.setCommPort(port);
-        com.setInBufferSize(1024);
-        com.setRThreshold(1);
-        com.setSettings(lineSettingsFor(baudText));
-        com.setPortOpen(true);
-        com.setOutput(Request);
-    } catch (const CommError& e) {
+    std::optional<CommError> failure = PortSetup::openForExchange(com, portText, baudText, PortSetup::OnFailure::Stop);
+    if (!failure) {
+        try {
+            com.setOutput(Request);
+        } catch (const CommError& e) {
+            failure = e;
+        }
+    }
+    if (failure) {
         QObject::disconnect(lost);
         if (com.PortOpen())
             com.setPortOpen(false);
-        outcome.error = e;
+        outcome.error = failure;
         return outcome;
     }
     rx.buffer.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommError.h"
+#include "link/CommError.h"
 
 #include <QString>
 

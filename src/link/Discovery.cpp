@@ -1,11 +1,12 @@
-#include "Discovery.h"
+#include "link/Discovery.h"
 
-#include "ComBascula.h"
+#include "link/ComBascula.h"
+#include "link/PortText.h"
 
 QStringList FindSerialPorts(ComBascula& com)
 {
     QStringList usable;
-    for (int n = 1; n <= 16; ++n) {
+    for (int n = PortMap::FirstPort; n <= LastListedPort; ++n) {
         bool failed = false;
         try {
             com.setCommPort(n);
@@ -18,7 +19,7 @@ QStringList FindSerialPorts(ComBascula& com)
             failed = true;
         }
         if (!failed)
-            usable << QStringLiteral("COM%1").arg(n);
+            usable << portName(n);
         try {
             if (com.PortOpen())
                 com.setPortOpen(false);

@@ -1,6 +1,6 @@
-#include "DumpFile.h"
+#include "link/DumpFile.h"
 
-#include "AtomicFile.h"
+#include "settings/AtomicFile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "EventWait.h"
+#include "link/EventWait.h"
 
-#include "ComBascula.h"
+#include "link/ComBascula.h"
 
 #include <QEventLoop>
 #include <QTimer>

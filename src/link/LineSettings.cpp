@@ -1,4 +1,4 @@
-#include "LineSettings.h"
+#include "link/LineSettings.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@ std::optional<LineSettings> LineSettings::parse(const QString& text)
     LineSettings s;
     bool ok = false;
     const qint64 baud = parts[0].trimmed().toLongLong(&ok);
-    if (!ok || baud <= 0 || baud > 4'000'000)
+    if (!ok || baud <= 0 || baud > MaxBaud)
         return std::nullopt;
     s.baud = static_cast<qint32>(baud);
 
@@ -30,7 +30,7 @@ std::optional<LineSettings> LineSettings::parse(const QString& text)
         return std::nullopt;
 
     const int bits = parts[2].trimmed().toInt(&ok);
-    if (!ok || bits < 5 || bits > 8)
+    if (!ok || bits < QSerialPort::Data5 || bits > QSerialPort::Data8)
         return std::nullopt;
     s.dataBits = static_cast<QSerialPort::DataBits>(bits);
 
@@ -48,13 +48,9 @@ std::optional<LineSettings> LineSettings::parse(const QString& text)
 
 QString LineSettings::text() const
 {
-    static const char parityLetters[] = {'n', '?', 'e', 'o', 's', 'm'};
-    const QString stop = stopBits == QSerialPort::OneStop        ? QStringLiteral("1")
-                         : stopBits == QSerialPort::TwoStop      ? QStringLiteral("2")
-                                                                 : QStringLiteral("1.5");
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(baud)
-        .arg(QLatin1Char(parityLetters[parity]))
-        .arg(int(dataBits))
-        .arg(stop);
+    static const char parityLetters[] = {'n', '?', 'e', 'o', 's', 'm'}; // by QSerialPort::Parity
+    const QString stop = stopBits == QSerialPort::OneStop   ? QStringLiteral("1")
+                         : stopBits == QSerialPort::TwoStop ? QStringLiteral("2")
+                                                            : QStringLiteral("1.5");
+    return QStringLiteral("%1,%2,%3,%4").arg(baud).arg(QLatin1Char(parityLetters[parity])).arg(int(dataBits)).arg(stop);
 }

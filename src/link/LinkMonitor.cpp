@@ -1,43 +1,40 @@
-#include "LinkMonitor.h"
+#include "link/LinkMonitor.h"
 
-#include "ComBascula.h"
-#include "EventWait.h"
-#include "PortText.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/EventWait.h"
+#include "link/PortSetup.h"
+#include "link/ReceiveAccumulator.h"
+
+namespace {
+
+LinkMonitor::Answer unopenedAnswer(const std::optional<CommError>& failure)
+{
+    return failure && failure->number() == CommError::PortAlreadyOpen ? LinkMonitor::Answer::InUse
+                                                                      : LinkMonitor::Answer::NoPort;
+}
+
+} // namespace
 
 LinkMonitor::Verdict LinkMonitor::probe(ComBascula& com, ReceiveAccumulator& rx, const QString& portText,
                                         const QString& baudText)
 {
     Verdict verdict;
     // Each step is tried even when an earlier one failed; the first failure is kept.
+    std::optional<CommError> failure =
+        PortSetup::openForExchange(com, portText, baudText, PortSetup::OnFailure::TryTheRest);
     const auto attempt = [&](auto&& step) {
         try {
             step();
         } catch (const CommError& e) {
-            if (verdict.failure.isEmpty())
-                verdict.failure = e.message();
+            if (!failure)
+                failure = e;
         }
     };
-
-    attempt([&] {
-        if (com.PortOpen())
-            com.setPortOpen(false);
-    });
-    // Only the port the list names may answer: a text that names none must
-    // not probe whatever port was selected before.
-    bool portSelected = false;
-    attempt([&] {
-        com.setCommPort(requirePortNumber(portText));
-        portSelected = true;
-    });
-    if (!portSelected)
-        return verdict;
-    attempt([&] { com.setInBufferSize(1024); });
-    attempt([&] { com.setRThreshold(1); });
-    attempt([&] { com.setSettings(lineSettingsFor(baudText)); });
-    attempt([&] { com.setPortOpen(true); });
-    if (!com.PortOpen())
+    if (!com.PortOpen()) {
+        verdict.answer = unopenedAnswer(failure);
+        verdict.failure = failure ? failure->message() : QString();
         return verdict; // nothing can answer a probe that was never sent
+    }
 
     const qint64 before = rx.totalReceived();
     attempt([&] { com.setOutput(Probe); });
@@ -53,6 +50,8 @@ LinkMonitor::Verdict LinkMonitor::probe(ComBascula& com, ReceiveAccumulator& rx,
     attempt([&] { com.setPortOpen(false); });
 
     rx.buffer = reply;
-    verdict.answered = !reply.isEmpty() && com.state() != ComBascula::LinkState::Lost;
+    verdict.failure = failure ? failure->message() : QString();
+    const bool lost = com.state() == ComBascula::LinkState::Lost;
+    verdict.answer = lost ? Answer::NoPort : reply.isEmpty() ? Answer::Silent : Answer::Answering;
     return verdict;
 }

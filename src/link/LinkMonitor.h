@@ -6,17 +6,25 @@
 class ComBascula;
 class ReceiveAccumulator;
 
-// The once-a-second check whether the indicator answers on the chosen port.
+// The check whether the indicator answers on the chosen port.
 class LinkMonitor {
 public:
-    static constexpr int IntervalMs = 1000;
     static constexpr int ReplyWaitMs = 500;
     static inline const QByteArray Probe = QByteArrayLiteral("P\r");
 
+    enum class Answer {
+        Answering,
+        Silent, // the probe went out, nothing came back
+        InUse,  // another program holds the port
+        NoPort, // nothing to open: no device, a refused one, or one that went away
+    };
+
     struct Verdict {
-        bool answered = false;
+        Answer answer = Answer::NoPort;
         // Why it did not answer, when something failed (for a tooltip or a log).
         QString failure;
+
+        bool answered() const { return answer == Answer::Answering; }
     };
 
     // Opens the port, sends the probe, waits for its first byte, closes the

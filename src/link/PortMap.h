@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,7 +25,7 @@ public:
     static constexpr int FirstPort = 1;
     static constexpr int LastPort = 255;
 
-    explicit PortMap(QString portsFolder = {}, bool includeSystemPorts = true);
+    explicit PortMap(QString portsFolder = {});
 
     void setPortsFolder(const QString& folder)
     {
@@ -63,7 +63,7 @@ private:
     QStringList systemDevices() const;
 
     QString m_folder;
-    bool m_includeSystem;
+    bool m_includeSystem = true;
     mutable QSet<int> m_claimed; // every number the folder has claimed
     std::optional<QStringList> m_givenSystemDevices;
     // Asking the system for its serial devices takes milliseconds; a port

@@ -1,4 +1,4 @@
-#include "PortMap.h"
+#include "link/PortMap.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +8,9 @@
 #include <algorithm>
 
 namespace {
+
+// Longer than the probe interval, so idle probing asks the system only now and then.
+constexpr qint64 SystemDevicesFreshMs = 5000;
 
 int familyRank(const QString& name)
 {
@@ -42,10 +45,7 @@ QMap<int, QString> folderEntries(const QString& folder)
 
 } // namespace
 
-PortMap::PortMap(QString portsFolder, bool includeSystemPorts)
-    : m_folder(std::move(portsFolder)), m_includeSystem(includeSystemPorts)
-{
-}
+PortMap::PortMap(QString portsFolder) : m_folder(std::move(portsFolder)) {}
 
 bool PortMap::systemNameLess(const QString& a, const QString& b)
 {
@@ -108,14 +108,12 @@ QMap<int, QString> PortMap::mapping() const
 
 QStringList PortMap::systemDevices() const
 {
-    // Longer than the probe interval, so idle probing scans only now and then.
-    constexpr qint64 freshForMs = 5000;
     if (m_givenSystemDevices) {
         QStringList names = *m_givenSystemDevices;
         std::sort(names.begin(), names.end(), systemNameLess);
         return names;
     }
-    if (!m_systemAge.isValid() || m_systemAge.hasExpired(freshForMs)) {
+    if (!m_systemAge.isValid() || m_systemAge.hasExpired(SystemDevicesFreshMs)) {
         m_systemDevices.clear();
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
             m_systemDevices << info.portName();

@@ -1,4 +1,4 @@
-#include "PortMap.h"
+#include "link/PortMap.h"
 
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -7,10 +7,7 @@
 // the port exists is found out by opening it, so that a port the system does
 // not list (a virtual one, a driver that registers late) still works.
 
-PortMap::PortMap(QString portsFolder, bool includeSystemPorts)
-    : m_folder(std::move(portsFolder)), m_includeSystem(includeSystemPorts)
-{
-}
+PortMap::PortMap(QString portsFolder) : m_folder(std::move(portsFolder)) {}
 
 bool PortMap::systemNameLess(const QString& a, const QString& b) { return a < b; }
 

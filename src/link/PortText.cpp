@@ -1,13 +1,17 @@
-#include "PortText.h"
+#include "link/PortText.h"
 
-#include "CommError.h"
+#include "link/CommError.h"
 
 #include <QObject>
+
+QString portName(int portNumber) { return QStringLiteral("COM%1").arg(portNumber); }
+
+QString portNumberText(const QString& portText) { return portText.mid(3); }
 
 std::optional<int> portNumberOfText(const QString& portText)
 {
     bool ok = false;
-    const int n = portText.mid(3).trimmed().toInt(&ok);
+    const int n = portNumberText(portText).trimmed().toInt(&ok);
     if (!ok)
         return std::nullopt;
     return n;

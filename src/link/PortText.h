@@ -4,7 +4,13 @@
 
 #include <optional>
 
-// "COM12" -> 12: the port number is what follows the first three characters.
+// 12 -> "COM12": how the program names port number n.
+QString portName(int portNumber);
+
+// "COM12" -> "12": what follows the first three characters, as it stands.
+QString portNumberText(const QString& portText);
+
+// "COM12" -> 12: that text read as a number.
 std::optional<int> portNumberOfText(const QString& portText);
 
 // The same, or a CommError that tells the user what to choose instead.

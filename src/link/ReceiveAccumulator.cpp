@@ -1,6 +1,6 @@
-#include "ReceiveAccumulator.h"
+#include "link/ReceiveAccumulator.h"
 
-#include "ComBascula.h"
+#include "link/ComBascula.h"
 
 void ReceiveAccumulator::OnComm(ComBascula& com)
 {

@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -106,9 +106,6 @@ bool syncToDisk(QFileDevice& file, QString* error)
     return false;
 }
 
-bool mayOpenDevice(const QString& device)
-{
-    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
-}
+bool mayOpenDevice(const QString& device) { return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0; }
 
 } // namespace FileSystem

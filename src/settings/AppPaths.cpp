@@ -1,4 +1,4 @@
-#include "AppPaths.h"
+#include "settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,10 +22,7 @@ QString executableDir()
 
 void setExecutableDir(const QString& dir) { overrideDir() = dir; }
 
-QString besideExecutable(const QString& bareName)
-{
-    return executableDir() + QLatin1Char('/') + bareName;
-}
+QString besideExecutable(const QString& bareName) { return executableDir() + QLatin1Char('/') + bareName; }
 
 QString inCurrentDir(const QString& bareName)
 {

@@ -1,10 +1,10 @@
-#include "AtomicFile.h"
+#include "settings/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "Declarationes.h"
+#include "settings/Declarationes.h"
 
 AppTextsRecord AppTexts;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Texts loaded from the language file that are not captions, the current
-// language file and the import flag. Filled by LoadLanguage, read everywhere.
+// Texts loaded from the language file that are not captions and the current
+// language file. Filled by LoadLanguage, read everywhere.
 struct AppTextsRecord {
     QString ResultPrefix;
     QString ResultMiddle;
@@ -12,7 +12,6 @@ struct AppTextsRecord {
     QString FileDialogTitle;
     QString FileDialogFilter;
     QString LanguageFile;
-    bool Importing = false;
     QString ErrorMessage;
     QString ErrorTitle;
 };

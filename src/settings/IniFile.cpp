@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
-#include "AtomicFile.h"
+#include "settings/AtomicFile.h"
 
 #include <QFile>
 
@@ -20,11 +20,16 @@ unsigned char foldCase(unsigned char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
         return c + 0x20;
     switch (c) {
-    case 0x8A: return 0x9A; // Š
-    case 0x8C: return 0x9C; // Œ
-    case 0x8E: return 0x9E; // Ž
-    case 0x9F: return 0xFF; // Ÿ
-    default: return c;
+    case 0x8A:
+        return 0x9A; // Š
+    case 0x8C:
+        return 0x9C; // Œ
+    case 0x8E:
+        return 0x9E; // Ž
+    case 0x9F:
+        return 0xFF; // Ÿ
+    default:
+        return c;
     }
 }
 
@@ -69,31 +74,28 @@ struct Line {
     Span value; // entry value, blanks trimmed, quotes kept
 };
 
-qsizetype bomLength(const QByteArray& bytes)
-{
-    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-}
+qsizetype bomLength(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
 
 class LineReader {
 public:
-    explicit LineReader(const QByteArray& bytes) : bytes_(bytes), pos_(bomLength(bytes)) {}
+    explicit LineReader(const QByteArray& bytes) : m_bytes(bytes), m_pos(bomLength(bytes)) {}
 
     bool next(Line& line)
     {
-        const qsizetype size = bytes_.size();
-        if (pos_ >= size)
+        const qsizetype size = m_bytes.size();
+        if (m_pos >= size)
             return false;
-        const qsizetype begin = pos_;
+        const qsizetype begin = m_pos;
         qsizetype contentEnd = begin;
-        while (contentEnd < size && !isLineEnd(bytes_[contentEnd]))
+        while (contentEnd < size && !isLineEnd(m_bytes[contentEnd]))
             ++contentEnd;
-        pos_ = contentEnd;
-        if (pos_ < size && bytes_[pos_] == '\r')
-            ++pos_;
-        if (pos_ < size && bytes_[pos_] == '\n')
-            ++pos_;
+        m_pos = contentEnd;
+        if (m_pos < size && m_bytes[m_pos] == '\r')
+            ++m_pos;
+        if (m_pos < size && m_bytes[m_pos] == '\n')
+            ++m_pos;
         line = classify(begin, contentEnd);
-        line.end = pos_;
+        line.end = m_pos;
         return true;
     }
 
@@ -102,7 +104,7 @@ private:
     // file of many unclosed brackets quadratic.
     qsizetype findIn(qsizetype from, qsizetype to, char c) const
     {
-        const char* start = bytes_.constData() + from;
+        const char* start = m_bytes.constData() + from;
         const void* hit = std::memchr(start, c, std::size_t(to - from));
         return hit ? from + (static_cast<const char*>(hit) - start) : -1;
     }
@@ -111,28 +113,28 @@ private:
     {
         Line line;
         line.contentEnd = contentEnd;
-        const Span text = trimmed(bytes_, begin, contentEnd);
-        if (text.begin == text.end || bytes_[text.begin] == ';')
+        const Span text = trimmed(m_bytes, begin, contentEnd);
+        if (text.begin == text.end || m_bytes[text.begin] == ';')
             return line;
-        if (bytes_[text.begin] == '[') {
+        if (m_bytes[text.begin] == '[') {
             const qsizetype close = findIn(text.begin + 1, contentEnd, ']');
             if (close < 0)
                 return line; // an unclosed bracket opens nothing
             line.kind = LineKind::Section;
-            line.name = trimmed(bytes_, text.begin + 1, close);
+            line.name = trimmed(m_bytes, text.begin + 1, close);
             return line;
         }
         const qsizetype equals = findIn(text.begin, contentEnd, '=');
         if (equals < 0)
             return line;
         line.kind = LineKind::Entry;
-        line.name = trimmed(bytes_, text.begin, equals);
-        line.value = trimmed(bytes_, equals + 1, contentEnd);
+        line.name = trimmed(m_bytes, text.begin, equals);
+        line.value = trimmed(m_bytes, equals + 1, contentEnd);
         return line;
     }
 
-    const QByteArray& bytes_;
-    qsizetype pos_;
+    const QByteArray& m_bytes;
+    qsizetype m_pos;
 };
 
 struct Search {
@@ -145,8 +147,8 @@ struct Search {
 Search find(const QByteArray& bytes, const QByteArray& section, const QByteArray& key)
 {
     const auto named = [&](const Line& line, const QByteArray& name) {
-        return equalFolded(bytes.constData() + line.name.begin, line.name.end - line.name.begin,
-                           name.constData(), name.size());
+        return equalFolded(bytes.constData() + line.name.begin, line.name.end - line.name.begin, name.constData(),
+                           name.size());
     };
     Search found;
     LineReader reader(bytes);
@@ -170,18 +172,12 @@ Search find(const QByteArray& bytes, const QByteArray& section, const QByteArray
 
 QByteArray withoutQuotes(QByteArray value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.sliced(1, value.size() - 2);
     return value;
 }
 
-// commit() syncs too but ignores a failure, which would put a file that
-// never reached the disk in place of a good one.
-QByteArray entryLine(const QByteArray& key, const QByteArray& value)
-{
-    return key + '=' + value + Crlf;
-}
+QByteArray entryLine(const QByteArray& key, const QByteArray& value) { return key + '=' + value + Crlf; }
 
 } // namespace
 
@@ -194,8 +190,7 @@ bool sameName(const QByteArray& a, const QByteArray& b)
     return equalFolded(ta.constData(), ta.size(), tb.constData(), tb.size());
 }
 
-std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& section,
-                                 const QByteArray& key)
+std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& section, const QByteArray& key)
 {
     const Search found = find(fileBytes, trimmedName(section), trimmedName(key));
     if (!found.entry)
@@ -206,17 +201,15 @@ std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& 
 
 bool isWritable(const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
-    const auto hasLineEnd = [](const QByteArray& b) {
-        return b.contains('\r') || b.contains('\n');
-    };
+    const auto hasLineEnd = [](const QByteArray& b) { return b.contains('\r') || b.contains('\n'); };
     if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value))
         return false;
     const QByteArray k = trimmedName(key);
     return !section.contains(']') && !k.contains('=') && !k.startsWith(';') && !k.startsWith('[');
 }
 
-std::optional<QByteArray> withEntry(const QByteArray& fileBytes, const QByteArray& section,
-                                    const QByteArray& key, const QByteArray& value)
+std::optional<QByteArray> withEntry(const QByteArray& fileBytes, const QByteArray& section, const QByteArray& key,
+                                    const QByteArray& value)
 {
     if (!isWritable(section, key, value))
         return std::nullopt;
@@ -254,9 +247,9 @@ std::optional<QByteArray> readFile(const QString& path)
     return bytes;
 }
 
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes)
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    return AtomicFile::replace(path, bytes);
+    return AtomicFile::replace(path, bytes, error);
 }
 
 } // namespace Ini

@@ -19,8 +19,7 @@ bool sameName(const QByteArray& a, const QByteArray& b);
 
 // The value of `key` in the first section named `section`; nullopt when the
 // section or the key is missing.
-std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& section,
-                                 const QByteArray& key);
+std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& section, const QByteArray& key);
 
 // True when the entry can be written so that it reads back under the same
 // names: no line end anywhere, no ']' in the section, no '=' in the key, and
@@ -30,15 +29,16 @@ bool isWritable(const QByteArray& section, const QByteArray& key, const QByteArr
 // The file with the entry set: an existing value is replaced in its line,
 // a new key goes right after the last entry of the section, a new section
 // goes at the end. Every other byte stays. Empty when !isWritable().
-std::optional<QByteArray> withEntry(const QByteArray& fileBytes, const QByteArray& section,
-                                    const QByteArray& key, const QByteArray& value);
+std::optional<QByteArray> withEntry(const QByteArray& fileBytes, const QByteArray& section, const QByteArray& key,
+                                    const QByteArray& value);
 
 // The whole file; nullopt when it is missing or cannot be read.
 std::optional<QByteArray> readFile(const QString& path);
 
 // Writes beside the file and renames over it, so the file is either the old
-// one or the new one, never a truncated mix. Refuses (false, nothing changed)
-// a read-only file, a missing or unwritable folder, a failed write.
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes);
+// one or the new one, never a truncated mix. Refuses (false, nothing changed,
+// `error` says why) a read-only file, a missing or unwritable folder, a
+// failed write.
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace Ini

@@ -1,12 +1,16 @@
-#include "IniValues.h"
+#include "settings/IniValues.h"
 
-#include "AppPaths.h"
-#include "Cp1252.h"
-#include "IniFile.h"
+#include "settings/AppPaths.h"
+#include "settings/Cp1252.h"
+#include "settings/IniFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("IniValues", text); }
+
 // The value buffer of the Windows profile functions: 255 bytes with the NUL.
 constexpr qsizetype MaxValueLength = 254;
 } // namespace
@@ -24,24 +28,30 @@ void ReadIniValue(QString fileName, QString section, QString key, QString& resul
     result = CleanIniText(text.mid(spaces));
 }
 
-bool WriteIniValue(QString fileName, QString section, QString key, QString& value)
+bool WriteIniValue(QString fileName, QString section, QString key, QString& value, QString* why)
 {
     const QByteArray encoded = toCp1252(value);
     value = fromCp1252(encoded);
+    const auto fail = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
 
     const QString path = AppPaths::besideExecutable(fileName);
     const auto old = Ini::readFile(path);
+    // Rewriting a file we cannot read would lose its other entries.
     if (!old && QFileInfo::exists(path))
-        return false; // rewriting a file we cannot read would lose its other entries
+        return fail(tr("%1 cannot be read.").arg(path));
     const QByteArray sectionName = toCp1252(section), keyName = toCp1252(key);
     const auto updated = Ini::withEntry(old.value_or(QByteArray()), sectionName, keyName, encoded);
     if (!updated)
-        return false;
+        return fail(tr("[%1] %2 cannot be written so that it reads back the same.").arg(section, key));
     // A value that already reads as the one written keeps the user's quotes
     // and blanks: the file is not touched at all.
     if (old && Ini::lookup(*old, sectionName, keyName) == Ini::lookup(*updated, sectionName, keyName))
         return true;
-    return Ini::replaceFileAtomically(path, *updated);
+    return Ini::replaceFileAtomically(path, *updated, why);
 }
 
 QString CleanIniText(const QString& text)

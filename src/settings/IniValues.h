@@ -11,9 +11,10 @@
 void ReadIniValue(QString fileName, QString section, QString key, QString& result);
 
 // True when the entry was written, or already read as that value (the file
-// is then left exactly as it was). `value` comes back as the file holds it:
-// characters Windows-1252 cannot hold have become '?'.
-bool WriteIniValue(QString fileName, QString section, QString key, QString& value);
+// is then left exactly as it was); otherwise `why` says what stopped it.
+// `value` comes back as the file holds it: characters Windows-1252 cannot
+// hold have become '?'.
+bool WriteIniValue(QString fileName, QString section, QString key, QString& value, QString* why = nullptr);
 
 // Drops CR, LF, NUL and STX; every other character stays, in order.
 QString CleanIniText(const QString& text);

@@ -1,8 +1,8 @@
-#include "LoadLanguage.h"
+#include "settings/LoadLanguage.h"
 
-#include "AppPaths.h"
-#include "Declarationes.h"
-#include "IniValues.h"
+#include "settings/AppPaths.h"
+#include "settings/Declarationes.h"
+#include "settings/IniValues.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ QString DefaultDestinationPath() { return AppPaths::inCurrentDir(AppTexts.Defaul
 
 bool LoadLanguage(const QString& f, LanguageView& view)
 {
-    view.setWindowCaption(read(f, "TEXT", "text1") + QStringLiteral(" Version ") + QStringLiteral(PESADES_VERSION_COMMENT));
+    view.setWindowCaption(read(f, "TEXT", "text1") + QStringLiteral(" Version ")
+                          + QStringLiteral(PESADES_VERSION_COMMENT));
     view.setControlCaption("fraOrveta", read(f, "TEXT", "text2"));
     view.setControlCaption("fraConfig", read(f, "TEXT", "text3"));
     view.setControlCaption("fraFile", read(f, "TEXT", "text4"));

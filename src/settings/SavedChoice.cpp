@@ -1,4 +1,4 @@
-#include "SavedChoice.h"
+#include "settings/SavedChoice.h"
 
 namespace SavedChoice {
 
@@ -27,7 +27,5 @@ QString baudForSaved(const QString& saved)
     const int i = firstEntryContaining(baudRates(), saved);
     return baudRates().at(i < 0 ? baudRates().size() - 1 : i);
 }
-
-bool isEnglish(const QString& savedLanguage) { return savedLanguage == QLatin1String("ENG"); }
 
 } // namespace SavedChoice

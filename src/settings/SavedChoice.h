@@ -21,7 +21,4 @@ int firstEntryContaining(const QStringList& entries, const QString& value);
 // contains it, the last rate when none does.
 QString baudForSaved(const QString& saved);
 
-// Whether a saved [LANGUAGE] value chooses English; anything else is Spanish.
-bool isEnglish(const QString& savedLanguage);
-
 } // namespace SavedChoice

@@ -1,4 +1,4 @@
-#include "FileDialogComponent.h"
+#include "ui/FileDialogComponent.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,17 +16,22 @@ QStringList FileDialogComponent::dialogFilters(const QString& barFilter)
         // The dialog reads the patterns from the last parentheses; a
         // description that already ends with them is shown as it is.
         const QString tail = QLatin1Char('(') + patterns + QLatin1Char(')');
-        filters << (description.endsWith(tail) ? description
-                                               : (description.isEmpty() ? tail : description + QLatin1Char(' ') + tail));
+        filters << (description.endsWith(tail)
+                        ? description
+                        : (description.isEmpty() ? tail : description + QLatin1Char(' ') + tail));
     }
     return filters;
 }
 
-bool FileDialogComponent::ShowOpen(QWidget* parent)
+bool FileDialogComponent::ShowOpen(QWidget* parent) { return show(parent, QFileDialog::AcceptOpen); }
+
+bool FileDialogComponent::ShowSave(QWidget* parent) { return show(parent, QFileDialog::AcceptSave); }
+
+bool FileDialogComponent::show(QWidget* parent, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, DialogTitle);
     dialog.setObjectName(QStringLiteral("ComDialWindow"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(mode);
     // The destination may be a file that does not exist yet.
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = dialogFilters(Filter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,15 @@ public:
     // The folder the dialog opens in; empty: the current directory.
     QString InitDir;
 
-    // Shows the dialog and waits. On confirm FileName holds the full path of
+    // Show the dialog and wait. On confirm FileName holds the full path of
     // the chosen file and the result is true; on cancel nothing changes.
     bool ShowOpen(QWidget* parent);
+    // The same, asking where to save.
+    bool ShowSave(QWidget* parent);
 
     // The bar-separated filter as the list of filters the dialog shows.
     static QStringList dialogFilters(const QString& barFilter);
+
+private:
+    bool show(QWidget* parent, QFileDialog::AcceptMode mode);
 };

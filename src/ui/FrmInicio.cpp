@@ -1,13 +1,13 @@
 // Wiring, start-up and shutdown, language, destination file and port settings.
-#include "FrmInicio.h"
+#include "ui/FrmInicio.h"
 
-#include "AppPaths.h"
-#include "Declarationes.h"
-#include "Discovery.h"
-#include "FileDialogComponent.h"
-#include "IniValues.h"
-#include "PortText.h"
-#include "SavedChoice.h"
+#include "link/CommError.h"
+#include "link/PortText.h"
+#include "settings/AppPaths.h"
+#include "settings/Declarationes.h"
+#include "settings/SavedChoice.h"
+#include "settings/SavedChoices.h"
+#include "ui/FileDialogComponent.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -36,13 +35,6 @@ int showFirstEntryContaining(QComboBox* box, const QString& value)
             return i;
     }
     return -1;
-}
-
-QString readSetting(const char* section, const char* key)
-{
-    QString value;
-    ReadIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(section), QString::fromLatin1(key), value);
-    return value;
 }
 
 // Why the saved port cannot be used, in the port component's words: the
@@ -64,12 +56,6 @@ QString savedPortProblem(ComBascula& com, const QString& port)
     return {};
 }
 
-bool writeSetting(const char* section, const char* key, QString value)
-{
-    return WriteIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(section), QString::fromLatin1(key),
-                         value);
-}
-
 } // namespace
 
 FrmInicio::FrmInicio(QWidget* parent) : QWidget(parent)
@@ -82,9 +68,15 @@ FrmInicio::FrmInicio(QWidget* parent) : QWidget(parent)
         std::_Exit(0);
     };
     buildControls();
-    ComBascula_->portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
+    m_link->com().portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
+    m_link->setLineChoice([this] {
+        return IndicatorLink::LineChoice{ComboComPort->currentText(), ComboBaud->currentText()};
+    });
+    m_link->setDestinationChooser([this](const QString& failedPath, const QString& reason) {
+        return chooseOtherDestination(failedPath, reason);
+    });
     wireEvents();
-    TBas->start();
+    m_link->startProbing();
 }
 
 FrmInicio::~FrmInicio() = default;
@@ -113,8 +105,12 @@ void FrmInicio::wireEvents()
         });
     connect(cmdSelect, &QToolButton::clicked, this, &FrmInicio::cmdSelect_Click);
     connect(cmdImportar, &QPushButton::clicked, this, &FrmInicio::cmdImportar_Click);
-    connect(ComBascula_, &ComBascula::OnComm, this, &FrmInicio::ComBascula_OnComm);
-    connect(TBas, &QTimer::timeout, this, &FrmInicio::TBas_Timer);
+    connect(m_link, &IndicatorLink::importProgress, this, &FrmInicio::ComBascula_OnComm);
+    connect(m_link, &IndicatorLink::probed, this, &FrmInicio::TBas_Timer);
+    connect(m_link, &IndicatorLink::importStarted, this, &FrmInicio::lockForImport);
+    connect(m_link, &IndicatorLink::importFinished, this, &FrmInicio::showImportResult);
+    connect(m_link, &IndicatorLink::importEnded, this, &FrmInicio::unlockAfterImport);
+    connect(m_link, &IndicatorLink::choiceRefused, this, &FrmInicio::showChoiceRefused);
 }
 
 void FrmInicio::setWindowCaption(const QString& caption) { setWindowTitle(caption); }
@@ -134,7 +130,7 @@ void FrmInicio::setDestinationPath(const QString& path) { Origen_Datos->setText(
 
 bool FrmInicio::Form_Load()
 {
-    if (SavedChoice::isEnglish(readSetting("LANGUAGE", "Language"))) {
+    if (SavedChoices::language() == SavedChoices::Language::English) {
         AppTexts.LanguageFile = QString::fromLatin1(EnglishLanguageFile);
         optLenguage[1]->setChecked(true);
     } else {
@@ -143,15 +139,15 @@ bool FrmInicio::Form_Load()
     }
 
     ComboComPort->clear();
-    ComboComPort->addItems(FindSerialPorts(*ComBascula_));
+    ComboComPort->addItems(m_link->findPorts());
 
-    const QString port = readSetting("SERIAL", "Port");
+    const QString port = SavedChoices::port();
     const int portEntry = showFirstEntryContaining(ComboComPort, port);
     if (portEntry < 0) {
-        TBas->stop();
+        m_link->stopProbing();
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupError"));
-        box.setInformativeText(savedPortProblem(*ComBascula_, port));
+        box.setInformativeText(savedPortProblem(m_link->com(), port));
         box.exec();
         return false;
     }
@@ -160,9 +156,9 @@ bool FrmInicio::Form_Load()
     bool isNumber = false;
     const int saved = port.toInt(&isNumber);
     const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
-    ComBascula_->setCommPort(usable ? saved : portNumberOfText(ComboComPort->itemText(portEntry)).value_or(1));
+    m_link->selectPort(usable ? portName(saved) : ComboComPort->itemText(portEntry));
 
-    const QString baud = readSetting("SERIAL", "Baud");
+    const QString baud = SavedChoices::baud();
     ComboBaud->clear();
     ComboBaud->addItems(SavedChoice::baudRates());
     showFirstEntryContaining(ComboBaud, baud);
@@ -179,11 +175,7 @@ void FrmInicio::closeEvent(QCloseEvent* event)
 
 void FrmInicio::Form_QueryUnload()
 {
-    TBas->stop();
-    try {
-        ComBascula_->setPortOpen(false);
-    } catch (const CommError&) {
-    }
+    m_link->shutDown();
     m_endProgram();
 }
 
@@ -195,13 +187,14 @@ void FrmInicio::optLenguage_Click(int index)
     optLenguage[1]->setEnabled(false);
     const bool english = index == 1;
     AppTexts.LanguageFile = QString::fromLatin1(english ? EnglishLanguageFile : SpanishLanguageFile);
-    const bool stored = writeSetting("LANGUAGE", "Language", QString::fromLatin1(english ? "ENG" : "ESP"));
+    const auto notSaved =
+        SavedChoices::saveLanguage(english ? SavedChoices::Language::English : SavedChoices::Language::Spanish);
     LoadLanguage(AppTexts.LanguageFile, *this);
     optLenguage[0]->setEnabled(true);
     optLenguage[1]->setEnabled(true);
     // Start-up switches too; a read-only install folder is no news then.
-    if (!stored && isVisible())
-        warnSettingsNotSaved();
+    if (notSaved && isVisible())
+        warnSettingsNotSaved(*notSaved);
 }
 
 void FrmInicio::cmdSelect_Click()
@@ -215,57 +208,49 @@ void FrmInicio::cmdSelect_Click()
         Origen_Datos->setText(ComDial->FileName);
 }
 
-void FrmInicio::runAfterProbe(std::function<void()> action) { m_afterProbe.push_back(std::move(action)); }
-
-void FrmInicio::showLinkError(const QString& headline, const CommError& error)
+void FrmInicio::showLinkError(const QString& headline, const QString& reason)
 {
-    QMessageBox::warning(this, AppTexts.ErrorTitle, headline + QStringLiteral("\n\n") + error.message());
+    QMessageBox::warning(this, AppTexts.ErrorTitle, headline + QStringLiteral("\n\n") + reason);
 }
 
 void FrmInicio::ComboComPort_Click()
 {
-    if (m_probing)
-        return runAfterProbe([this] { ComboComPort_Click(); });
     cmdSavePortSettings->setEnabled(true);
-    try {
-        if (ComBascula_->PortOpen())
-            ComBascula_->setPortOpen(false);
-        ComBascula_->setCommPort(requirePortNumber(ComboComPort->currentText()));
-    } catch (const CommError& e) {
-        showLinkError(MessageText("PortRefused", QStringLiteral("This port cannot be selected.")), e);
-    }
+    m_link->selectPort(ComboComPort->currentText());
 }
 
 void FrmInicio::ComboBaud_Click()
 {
-    if (m_probing)
-        return runAfterProbe([this] { ComboBaud_Click(); });
     cmdSavePortSettings->setEnabled(true);
-    try {
-        if (ComBascula_->PortOpen())
-            ComBascula_->setPortOpen(false);
-        ComBascula_->setSettings(lineSettingsFor(ComboBaud->currentText()));
-    } catch (const CommError& e) {
-        showLinkError(MessageText("BaudRefused", QStringLiteral("This baud rate cannot be used.")), e);
-    }
+    m_link->selectBaud(ComboBaud->currentText());
+}
+
+void FrmInicio::showChoiceRefused(IndicatorLink::Choice choice, const QString& reason)
+{
+    if (choice == IndicatorLink::Choice::Port)
+        showLinkError(MessageText("PortRefused", QStringLiteral("This port cannot be selected.")), reason);
+    else
+        showLinkError(MessageText("BaudRefused", QStringLiteral("This baud rate cannot be used.")), reason);
 }
 
 void FrmInicio::cmdSavePortSettings_Click()
 {
     cmdSavePortSettings->setEnabled(false);
-    const bool portStored = writeSetting("SERIAL", "Port", ComboComPort->currentText().mid(3));
-    const bool baudStored = writeSetting("SERIAL", "Baud", ComboBaud->currentText());
-    if (portStored && baudStored)
+    // Both are written whichever failed, as they stand in the lists.
+    const auto portNotSaved = SavedChoices::savePort(portNumberText(ComboComPort->currentText()));
+    const auto baudNotSaved = SavedChoices::saveBaud(ComboBaud->currentText());
+    if (!portNotSaved && !baudNotSaved)
         return;
     cmdSavePortSettings->setEnabled(true);
-    warnSettingsNotSaved();
+    warnSettingsNotSaved(portNotSaved ? *portNotSaved : *baudNotSaved);
 }
 
-void FrmInicio::warnSettingsNotSaved()
+void FrmInicio::warnSettingsNotSaved(const QString& reason)
 {
     QMessageBox::warning(this, AppTexts.ErrorTitle,
                          MessageText("SettingsNotSaved",
                                      QStringLiteral("The settings could not be saved in %1. Check that the "
                                                     "program's folder and that file may be written to."))
-                             .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName))));
+                                 .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))
+                             + QStringLiteral("\n") + reason);
 }

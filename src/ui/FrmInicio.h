@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ComBascula.h"
-#include "LoadLanguage.h"
-#include "ReceiveAccumulator.h"
+#include "link/IndicatorLink.h"
+#include "settings/LoadLanguage.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
-#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -16,11 +15,11 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QRadioButton;
-class QTimer;
 class FileDialogComponent;
 
-// The one window. It holds the controls and wires their events to the
-// settings and link logic; it keeps no logic of its own beyond that.
+// The one window: its controls, the dialogs, and one handler per wired
+// event. The handlers hand the work to the settings and to the indicator
+// link, and show what those report.
 class FrmInicio : public QWidget, public LanguageView {
     Q_OBJECT
 
@@ -35,8 +34,8 @@ public:
     // How the program ends; tests replace it to stay alive.
     void setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
 
-    ComBascula& comBascula() { return *ComBascula_; }
-    ReceiveAccumulator& receiver() { return m_rx; }
+    IndicatorLink& link() { return *m_link; }
+    ComBascula& comBascula() { return m_link->com(); }
 
     // LanguageView
     void setWindowCaption(const QString& caption) override;
@@ -52,23 +51,29 @@ public:
     void optLenguage_Click(int index);
     void cmdSelect_Click();
     void cmdImportar_Click();
-    void ComBascula_OnComm();
-    void TBas_Timer();
+    void ComBascula_OnComm(qint64 receivedBytes);
+    void TBas_Timer(const LinkMonitor::Verdict& verdict);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
+    void buildFileFrame();
+    void buildImportFrame();
+    void buildConfigFrame();
+    void buildLanguageFrame();
+    void setFocusOrder();
     void wireEvents();
-    void setLocked(bool locked);
-    void showConnected(bool answered);
-    void runAfterProbe(std::function<void()> action);
-    void reportImport(const QString& path, bool linkLost, const QString& lostReason);
+    std::array<QWidget*, 8> importLockOrder() const;
+    void lockForImport();
+    void unlockAfterImport();
+    void showImportResult(const IndicatorLink::ImportResult& result);
     // Another file for a reply that could not be saved; empty when the user drops it.
     QString chooseOtherDestination(const QString& failedPath, const QString& reason);
-    void showLinkError(const QString& headline, const CommError& error);
-    void warnSettingsNotSaved();
+    void showChoiceRefused(IndicatorLink::Choice choice, const QString& reason);
+    void showLinkError(const QString& headline, const QString& reason);
+    void warnSettingsNotSaved(const QString& reason);
 
     // Controls, named as the user's documentation and the tests know them.
     QPushButton* cmdEnd;
@@ -82,23 +87,18 @@ private:
     QComboBox* ComboComPort;
     QLabel* lblBaud;
     QLabel* lblSerialPort;
-    QTimer* TBas;
     QGroupBox* fraOrveta;
     QPushButton* cmdImportar;
     QLabel* Proceso;
     QLabel* lblDesconect;
     QLabel* BLA_Descon;
     QLabel* Image1;
-    ComBascula* ComBascula_;
     QGroupBox* fraFile;
     QToolButton* cmdSelect;
     FileDialogComponent* ComDial;
     QLineEdit* Origen_Datos;
 
-    ReceiveAccumulator m_rx;
-    // The port is in use by a probe: imports and picks wait for its end.
-    bool m_probing = false;
-    bool m_importQueued = false;
-    std::vector<std::function<void()>> m_afterProbe;
+    // The serial component ComBascula and the probe timer TBas live in it.
+    IndicatorLink* m_link;
     std::function<void()> m_endProgram;
 };

@@ -1,107 +1,75 @@
-// The window's side of the indicator link: receive events, the import and
-// the once-a-second probe. The work itself is done in the link library.
-#include "FrmInicio.h"
+// The window's side of the indicator link: what it shows of the probe and
+// the import, and the dialogs an import may need.
+#include "ui/FrmInicio.h"
 
-#include "DatabaseImport.h"
-#include "Declarationes.h"
-#include "DumpFile.h"
-#include "FileDialogComponent.h"
-#include "LinkMonitor.h"
+#include "link/DumpFile.h"
+#include "settings/Declarationes.h"
+#include "ui/FileDialogComponent.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 
-void FrmInicio::ComBascula_OnComm()
+void FrmInicio::ComBascula_OnComm(qint64 receivedBytes)
 {
-    m_rx.OnComm(*ComBascula_);
-    if (AppTexts.Importing) {
-        Proceso->setText(ReceiveAccumulator::progressCaption(m_rx.ReceivedBytes, AppTexts.ProgressSuffix));
-        Proceso->repaint();
-    }
+    Proceso->setText(ReceiveAccumulator::progressCaption(receivedBytes, AppTexts.ProgressSuffix));
+    Proceso->repaint();
 }
 
-void FrmInicio::setLocked(bool locked)
+// The controls that could start other work, in the order they are locked
+// and unlocked; the link has stopped or restarted the probe timer before.
+std::array<QWidget*, 8> FrmInicio::importLockOrder() const
 {
-    if (locked)
-        TBas->stop();
-    else
-        TBas->start();
-    QWidget* const order[] = {cmdEnd,    cmdSelect,      cmdSavePortSettings, ComboComPort,
-                              ComboBaud, optLenguage[0], optLenguage[1],      Origen_Datos};
-    for (QWidget* w : order)
-        w->setEnabled(!locked);
-    if (locked) {
-        Proceso->show();
-        cmdImportar->setEnabled(false);
-    }
-    // Unlocked, the import button waits for the next probe that gets an answer.
+    return {cmdEnd,    cmdSelect,      cmdSavePortSettings, ComboComPort,
+            ComboBaud, optLenguage[0], optLenguage[1],      Origen_Datos};
 }
 
-void FrmInicio::cmdImportar_Click()
+void FrmInicio::lockForImport()
 {
-    // The probe holds the port: the import follows as soon as it lets go,
-    // once however often the button was pressed meanwhile.
-    if (m_probing) {
-        if (!m_importQueued) {
-            m_importQueued = true;
-            runAfterProbe([this] {
-                m_importQueued = false;
-                cmdImportar_Click();
-            });
-        }
-        return;
-    }
-    if (AppTexts.Importing)
-        return;
+    for (QWidget* w : importLockOrder())
+        w->setEnabled(false);
+    Proceso->show();
+    cmdImportar->setEnabled(false);
+}
 
-    setLocked(true);
-    AppTexts.Importing = true;
-    const DatabaseImport::Outcome outcome =
-        DatabaseImport::run(*ComBascula_, m_rx, ComboComPort->currentText(), ComboBaud->currentText());
-    if (outcome.error) {
+void FrmInicio::unlockAfterImport()
+{
+    for (QWidget* w : importLockOrder())
+        w->setEnabled(true);
+    // The import button waits for the next probe that gets an answer.
+}
+
+void FrmInicio::cmdImportar_Click() { m_link->import(Origen_Datos->text()); }
+
+void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
+{
+    if (result.notStarted) {
         const QString headline =
             MessageText("ImportNotStarted", QStringLiteral("The import could not start: the port did not open."));
         Proceso->setText(headline);
-        showLinkError(headline, *outcome.error);
-    } else {
-        reportImport(Origen_Datos->text(), outcome.linkLost, outcome.lostReason);
+        showLinkError(headline, result.notStarted->message());
+        return;
     }
-    AppTexts.Importing = false;
-    setLocked(false);
-}
-
-void FrmInicio::reportImport(const QString& path, bool linkLost, const QString& lostReason)
-{
-    QString savedTo = path;
-    QString why;
-    while (!DumpFile::save(savedTo, m_rx.buffer, &why)) {
-        savedTo = chooseOtherDestination(savedTo, why);
-        if (savedTo.isEmpty()) {
-            Proceso->setText(MessageText("RecordsDiscarded", QStringLiteral("The records were not saved.")));
-            return;
-        }
+    if (result.savedTo.isEmpty()) {
+        Proceso->setText(MessageText("RecordsDiscarded", QStringLiteral("The records were not saved.")));
+        return;
     }
-    QString caption = DumpFile::resultCaption(AppTexts.ResultPrefix, DumpFile::countRecordsOfReply(m_rx.buffer),
-                                              AppTexts.ResultMiddle, savedTo);
-    if (linkLost)
+    QString caption =
+        DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, result.savedTo);
+    if (result.linkLost)
         caption += QLatin1Char('\n')
                    + MessageText("LinkLost", QStringLiteral("The connection was lost during the import; "
                                                             "the records received until then were saved."));
     Proceso->setText(caption);
-    Proceso->setToolTip(linkLost ? lostReason : QString());
+    Proceso->setToolTip(result.linkLost ? result.lostReason : QString());
 }
 
 QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QString& reason)
 {
-    // The reply exists only in memory: it goes nowhere until the user has a
-    // file for it or says to drop it.
     for (;;) {
         QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle,
                         MessageText("SaveFailed", QStringLiteral("The records could not be saved in %1."))
@@ -113,41 +81,22 @@ QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QStri
         box.setDefaultButton(QMessageBox::Save);
         if (box.exec() == QMessageBox::Discard)
             return {};
-        QFileDialog dialog(this, AppTexts.FileDialogTitle);
-        dialog.setObjectName(QStringLiteral("SaveElsewhereDialog"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters(FileDialogComponent::dialogFilters(AppTexts.FileDialogFilter));
-        dialog.selectFile(AppTexts.DefaultFileName);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            return dialog.selectedFiles().constFirst();
+        ComDial->DialogTitle = AppTexts.FileDialogTitle;
+        ComDial->Filter = AppTexts.FileDialogFilter;
+        ComDial->FileName = AppTexts.DefaultFileName;
+        ComDial->InitDir.clear();
+        if (ComDial->ShowSave(this))
+            return ComDial->FileName;
     }
 }
 
-void FrmInicio::showConnected(bool answered)
+void FrmInicio::TBas_Timer(const LinkMonitor::Verdict& verdict)
 {
+    const bool answered = verdict.answered();
     BLA_Descon->setVisible(!answered);
     lblDesconect->setVisible(!answered);
     cmdImportar->setEnabled(answered);
     if (!answered)
         Proceso->hide();
-}
-
-void FrmInicio::TBas_Timer()
-{
-    // Never nested in another probe, never during an import.
-    if (m_probing || AppTexts.Importing)
-        return;
-    m_probing = true;
-    const LinkMonitor::Verdict verdict =
-        LinkMonitor::probe(*ComBascula_, m_rx, ComboComPort->currentText(), ComboBaud->currentText());
-    m_probing = false;
-    showConnected(verdict.answered);
     lblDesconect->setToolTip(verdict.failure);
-
-    // Picks and an import press that came during the probe, in their order.
-    auto pending = std::move(m_afterProbe);
-    m_afterProbe.clear();
-    for (auto& action : pending)
-        action();
 }

@@ -4,10 +4,10 @@
 // in the middle of a long reply.
 #include "CliFixture.h"
 
-#include "ComBascula.h"
-#include "DatabaseImport.h"
-#include "Discovery.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/DatabaseImport.h"
+#include "link/Discovery.h"
+#include "link/ReceiveAccumulator.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

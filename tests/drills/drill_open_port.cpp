@@ -1,7 +1,7 @@
 // Opens one port the way the program does and says what happened:
 // "open", or the error number and message. Run as another user by the
 // permission drill.
-#include "ComBascula.h"
+#include "link/ComBascula.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 // Writes one settings entry the way the program does and says whether it
 // was written: "written" or "refused". Run as another user by the
 // permission drill.
-#include "AppPaths.h"
-#include "IniValues.h"
+#include "settings/AppPaths.h"
+#include "settings/IniValues.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,10 @@
 // Hostile input: what an indicator, a line or a hand-edited file may throw at
 // the program. No crash, every received byte on disk, sensible start-up.
-#include "DatabaseImport.h"
-#include "DumpFile.h"
-#include "FrmInicio.h"
-#include "IniValues.h"
-#include "ReceiveAccumulator.h"
-#include "SimIndicator.h"
-#include "SimRecords.h"
-#include "TestFolder.h"
+#include "link/DatabaseImport.h"
+#include "link/DumpFile.h"
+#include "settings/IniValues.h"
+#include "link/ReceiveAccumulator.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -33,8 +30,7 @@ struct Line {
 
     explicit Line(const sim::Config& config) : indicator(config)
     {
-        com.portMap().setPortsFolder(folder.portsFolder());
-        com.portMap().setIncludeSystemPorts(false);
+        useTestPorts(com.portMap(), folder);
         QObject::connect(&com, &ComBascula::OnComm, &com, [this] { rx.OnComm(com); });
         QVERIFY(indicator.open(folder.portLink(1)));
     }
@@ -124,16 +120,13 @@ private slots:
         QFETCH(QByteArray, language);
         QFETCH(QString, port);
         QFETCH(QString, title);
-        TestFolder folder;
-        folder.write(QStringLiteral("DB_ORVETA.ini"), settings);
-        folder.write(QStringLiteral("LANGUAGE_ESP.dat"), language);
-        sim::Indicator one, two;
-        QVERIFY(one.open(folder.portLink(1)));
-        QVERIFY(two.open(folder.portLink(2)));
+        WindowFixture f;
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"), settings);
+        f.folder.write(QStringLiteral("LANGUAGE_ESP.dat"), language);
+        f.addIndicator(1);
+        f.addIndicator(2);
 
-        FrmInicio w;
-        w.comBascula().portMap().setIncludeSystemPorts(false);
-        w.setEndProgram([] {});
+        FrmInicio& w = f.create();
         QVERIFY(w.Form_Load());
         QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("ComboComPort"))->currentText(), port);
         QCOMPARE(w.windowTitle(), title);

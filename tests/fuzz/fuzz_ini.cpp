@@ -2,8 +2,8 @@
 // it, and a few the program uses, are looked up and written, and the results
 // are checked against what a reader and a hand editor rely on.
 
-#include "Cp1252.h"
-#include "IniFile.h"
+#include "settings/Cp1252.h"
+#include "settings/IniFile.h"
 
 #include <QByteArrayList>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ComBascula.h"
-#include "ReceiveAccumulator.h"
+#include "link/ComBascula.h"
+#include "link/ReceiveAccumulator.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
-#include "TestFolder.h"
+#include "TestPorts.h"
 
 #include <QtTest>
 
@@ -18,8 +18,7 @@ struct LinkFixture {
 
     explicit LinkFixture(const sim::Config& config = {}, int port = 1) : indicator(config)
     {
-        com.portMap().setPortsFolder(folder.portsFolder());
-        com.portMap().setIncludeSystemPorts(false);
+        useTestPorts(com.portMap(), folder);
         QObject::connect(&com, &ComBascula::OnComm, &com, [this] { rx.OnComm(com); });
         QVERIFY2(indicator.open(folder.portLink(port)), qPrintable(indicator.errorString()));
     }

@@ -1,20 +1,15 @@
 // The serial component against the simulated indicator on a real pseudo-terminal.
-#include "ComBascula.h"
+#include "link/ComBascula.h"
 #include "SimIndicator.h"
-#include "TestFolder.h"
+#include "TestPorts.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
+#include <functional>
 
-// A component that sees only the test's own ports folder.
-void isolate(ComBascula& com, const TestFolder& folder)
-{
-    com.portMap().setPortsFolder(folder.portsFolder());
-    com.portMap().setIncludeSystemPorts(false);
-}
+namespace {
 
 void openAt(ComBascula& com, int port, const QString& settings = QStringLiteral("9600,n,8,1"))
 {
@@ -25,7 +20,17 @@ void openAt(ComBascula& com, int port, const QString& settings = QStringLiteral(
     com.setPortOpen(true);
 }
 
+// One row of the error table: what the world holds before, and the operation
+// that must fail. `other` is a second component on the same ports.
+using Setup = std::function<void(const TestFolder& folder, ComBascula& other)>;
+using Attempt = std::function<void(ComBascula& com)>;
+
+const Setup NothingBefore = [](const TestFolder&, ComBascula&) {};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Attempt)
 
 class ComBasculaTest : public QObject {
     Q_OBJECT
@@ -37,7 +42,7 @@ private slots:
         sim::Indicator indicator;
         QVERIFY2(indicator.open(folder.portLink(3)), qPrintable(indicator.errorString()));
         ComBascula com;
-        isolate(com, folder);
+        useTestPorts(com.portMap(), folder);
         QSignalSpy events(&com, &ComBascula::OnComm);
 
         openAt(com, 3, QStringLiteral("115200,n,8,1"));
@@ -78,7 +83,7 @@ private slots:
         sim::Indicator indicator;
         QVERIFY(indicator.open(folder.portLink(1)));
         ComBascula com;
-        isolate(com, folder);
+        useTestPorts(com.portMap(), folder);
         com.setPortOpen(true);
         QSignalSpy events(&com, &ComBascula::OnComm);
         com.setOutput("P\r");
@@ -93,7 +98,7 @@ private slots:
         sim::Indicator indicator;
         QVERIFY(indicator.open(folder.portLink(2)));
         ComBascula com;
-        isolate(com, folder);
+        useTestPorts(com.portMap(), folder);
         com.setCommPort(2);
         com.setPortOpen(true);
         com.setOutput("P\r");
@@ -109,58 +114,67 @@ private slots:
 
     void errors_data()
     {
-        QTest::addColumn<QString>("setup");
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<Attempt>("attempt");
         QTest::addColumn<int>("number");
-        QTest::newRow("nothing mapped") << "none" << int(CommError::InvalidPortNumber);
-        QTest::newRow("link to nothing") << "dangling" << int(CommError::InvalidPortNumber);
-        QTest::newRow("port number 0") << "port0" << int(CommError::InvalidPortNumber);
-        QTest::newRow("open in this program") << "twice" << int(CommError::PortAlreadyOpen);
-        QTest::newRow("held by another component") << "busy" << int(CommError::PortAlreadyOpen);
-        QTest::newRow("regular file refuses line settings") << "file" << int(CommError::LineSettingsRefused);
-        QTest::newRow("settings text not understood") << "badsettings" << int(CommError::InvalidPropertyValue);
-        QTest::newRow("port changed while open") << "portwhileopen" << int(CommError::NotWhileOpen);
-        QTest::newRow("input while closed") << "inputclosed" << int(CommError::OnlyWhileOpen);
-        QTest::newRow("output while closed") << "outputclosed" << int(CommError::OnlyWhileOpen);
+        QTest::addColumn<bool>("staysOpen");
+        const Attempt openCom7 = [](ComBascula& com) { openAt(com, 7); };
+        const Attempt openCom5 = [](ComBascula& com) { openAt(com, 5); };
+
+        QTest::newRow("nothing mapped") << NothingBefore << openCom7 << int(CommError::InvalidPortNumber) << false;
+        QTest::newRow("link to nothing")
+            << Setup([](const TestFolder& folder, ComBascula&) {
+                   QVERIFY(QFile::link(folder.file(QStringLiteral("gone")), folder.portLink(7)));
+               })
+            << openCom7 << int(CommError::InvalidPortNumber) << false;
+        QTest::newRow("port number 0") << NothingBefore << Attempt([](ComBascula& com) { com.setCommPort(0); })
+                                       << int(CommError::InvalidPortNumber) << false;
+        QTest::newRow("open in this program") << NothingBefore << Attempt([](ComBascula& com) {
+            openAt(com, 5);
+            com.setPortOpen(true);
+        }) << int(CommError::PortAlreadyOpen) << true;
+        QTest::newRow("held by another component")
+            << Setup([](const TestFolder&, ComBascula& other) { openAt(other, 5); }) << openCom5
+            << int(CommError::PortAlreadyOpen) << false;
+        QTest::newRow("regular file refuses line settings")
+            << Setup([](const TestFolder& folder, ComBascula&) {
+                   folder.write(QStringLiteral("ports/COM7"), "not a serial device");
+               })
+            << openCom7 << int(CommError::LineSettingsRefused) << false;
+        QTest::newRow("settings text not understood")
+            << NothingBefore << Attempt([](ComBascula& com) { com.setSettings(QStringLiteral("abc,n,8,1")); })
+            << int(CommError::InvalidPropertyValue) << false;
+        QTest::newRow("port changed while open") << NothingBefore << Attempt([](ComBascula& com) {
+            openAt(com, 5);
+            com.setCommPort(6);
+        }) << int(CommError::NotWhileOpen) << true;
+        QTest::newRow("input while closed") << NothingBefore << Attempt([](ComBascula& com) { com.Input(); })
+                                            << int(CommError::OnlyWhileOpen) << false;
+        QTest::newRow("output while closed") << NothingBefore
+                                             << Attempt([](ComBascula& com) { com.setOutput("P\r"); })
+                                             << int(CommError::OnlyWhileOpen) << false;
     }
 
     void errors()
     {
-        QFETCH(QString, setup);
+        QFETCH(Setup, setup);
+        QFETCH(Attempt, attempt);
         QFETCH(int, number);
+        QFETCH(bool, staysOpen);
         TestFolder folder;
         sim::Indicator indicator;
         QVERIFY(indicator.open(folder.portLink(5)));
         ComBascula com, other;
-        isolate(com, folder);
-        isolate(other, folder);
-        if (setup == QLatin1String("dangling"))
-            QVERIFY(QFile::link(folder.file(QStringLiteral("gone")), folder.portLink(7)));
-        if (setup == QLatin1String("file"))
-            folder.write(QStringLiteral("ports/COM7"), "not a serial device");
-        if (setup == QLatin1String("busy"))
-            openAt(other, 5);
+        useTestPorts(com.portMap(), folder);
+        useTestPorts(other.portMap(), folder);
+        setup(folder, other);
+        if (QTest::currentTestFailed())
+            return;
 
         int caught = 0;
         QString message;
         try {
-            if (setup == QLatin1String("none") || setup == QLatin1String("dangling") || setup == QLatin1String("file"))
-                openAt(com, 7);
-            else if (setup == QLatin1String("port0"))
-                com.setCommPort(0);
-            else if (setup == QLatin1String("twice")) {
-                openAt(com, 5);
-                com.setPortOpen(true);
-            } else if (setup == QLatin1String("busy"))
-                openAt(com, 5);
-            else if (setup == QLatin1String("badsettings"))
-                com.setSettings(QStringLiteral("abc,n,8,1"));
-            else if (setup == QLatin1String("portwhileopen")) {
-                openAt(com, 5);
-                com.setCommPort(6);
-            } else if (setup == QLatin1String("inputclosed"))
-                com.Input();
-            else if (setup == QLatin1String("outputclosed"))
-                com.setOutput("P\r");
+            attempt(com);
         } catch (const CommError& e) {
             caught = e.number();
             message = e.message();
@@ -168,8 +182,7 @@ private slots:
         QCOMPARE(caught, number);
         QVERIFY(!message.isEmpty());
         // A failed open leaves nothing open behind.
-        if (setup != QLatin1String("twice") && setup != QLatin1String("portwhileopen"))
-            QVERIFY(!com.PortOpen());
+        QCOMPARE(com.PortOpen(), staysOpen);
     }
 
     // The far end vanishes while the port is open: the component closes the
@@ -180,9 +193,8 @@ private slots:
         sim::Indicator indicator;
         QVERIFY(indicator.open(folder.portLink(4)));
         ComBascula com;
-        isolate(com, folder);
+        useTestPorts(com.portMap(), folder);
         QSignalSpy lost(&com, &ComBascula::linkLost);
-        QSignalSpy states(&com, &ComBascula::stateChanged);
         QSignalSpy events(&com, &ComBascula::OnComm);
         openAt(com, 4);
         indicator.vanish();

@@ -1,8 +1,8 @@
 // Which of COM1 to COM16 count as usable, over a ports folder of the test's own.
-#include "ComBascula.h"
-#include "Discovery.h"
+#include "link/ComBascula.h"
+#include "link/Discovery.h"
 #include "SimIndicator.h"
-#include "TestFolder.h"
+#include "TestPorts.h"
 
 #include <QFile>
 #include <QtTest>
@@ -24,10 +24,8 @@ private slots:
         QVERIFY(QFile::link(folder.file(QStringLiteral("unplugged")), folder.portLink(2)));
         folder.write(QStringLiteral("ports/COM4"), "a regular file");
         ComBascula com, holder;
-        for (ComBascula* c : {&com, &holder}) {
-            c->portMap().setPortsFolder(folder.portsFolder());
-            c->portMap().setIncludeSystemPorts(false);
-        }
+        for (ComBascula* c : {&com, &holder})
+            useTestPorts(c->portMap(), folder);
         holder.setCommPort(3);
         holder.setPortOpen(true);
 
@@ -48,8 +46,7 @@ private slots:
     {
         TestFolder folder;
         ComBascula com;
-        com.portMap().setPortsFolder(folder.portsFolder());
-        com.portMap().setIncludeSystemPorts(false);
+        useTestPorts(com.portMap(), folder);
         QCOMPARE(FindSerialPorts(com), QStringList());
         QVERIFY(!com.PortOpen());
     }

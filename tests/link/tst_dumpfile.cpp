@@ -1,7 +1,7 @@
 // The destination file: byte for byte, replaced atomically, counted by the
 // line rule.
-#include "DumpFile.h"
 #include "PipeWatchdog.h"
+#include "link/DumpFile.h"
 #include "TestFolder.h"
 
 #include <QFile>

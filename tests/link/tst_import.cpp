@@ -1,7 +1,7 @@
 // One download of the records over a real pseudo-terminal: what ends up in
 // the buffer, what the file holds, how the records are counted.
-#include "DatabaseImport.h"
-#include "DumpFile.h"
+#include "link/DatabaseImport.h"
+#include "link/DumpFile.h"
 #include "LinkFixture.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Which device stands behind a port number.
-#include "ComBascula.h"
-#include "PortMap.h"
+#include "link/ComBascula.h"
+#include "link/PortMap.h"
 #include "TestFolder.h"
 
 #include <QFile>
@@ -28,11 +28,14 @@ private slots:
         TestFolder folder;
         for (const char* name : {"COM3", "COM12", "COM255", "COM0", "COM256", "com4", "COM5x", "COM07", "notes"})
             QVERIFY(QFile::link(QStringLiteral("/dev/null"), folder.file(QStringLiteral("ports/") + QLatin1String(name))));
-        PortMap map(folder.portsFolder(), false);
+        PortMap map(folder.portsFolder());
+        map.setIncludeSystemPorts(false);
         QCOMPARE(map.mapping().keys(), QList<int>({3, 12, 255}));
         QCOMPARE(map.devicePath(12), folder.file(QStringLiteral("ports/COM12")));
         QCOMPARE(map.devicePath(4), QString());
-        QCOMPARE(PortMap(folder.file(QStringLiteral("missing")), false).mapping().size(), 0);
+        PortMap missing(folder.file(QStringLiteral("missing")));
+        missing.setIncludeSystemPorts(false);
+        QCOMPARE(missing.mapping().size(), 0);
     }
 
     // A number the folder has claimed never moves to a system device while

@@ -2,7 +2,7 @@
 // handler wired as in the window: the verdict must not depend on which of
 // the two takes the reply.
 #include "LinkFixture.h"
-#include "LinkMonitor.h"
+#include "link/LinkMonitor.h"
 
 #include <QtTest>
 
@@ -37,7 +37,8 @@ private slots:
         f.rx.buffer = "reply of an earlier import";
 
         const auto verdict = LinkMonitor::probe(f.com, f.rx, QStringLiteral("COM3"), QStringLiteral("19200"));
-        QCOMPARE(verdict.answered, answered);
+        QCOMPARE(verdict.answered(), answered);
+        QCOMPARE(verdict.answer, answered ? LinkMonitor::Answer::Answering : LinkMonitor::Answer::Silent);
         QCOMPARE(f.indicator.received(), QByteArray("P\r"));
         QCOMPARE(f.rx.buffer, answered ? reply : QByteArray());
         QCOMPARE(f.com.Settings(), QStringLiteral("19200,n,8,1"));
@@ -50,7 +51,7 @@ private slots:
         LinkFixture f;
         for (bool silent : {true, false, true, false}) {
             f.indicator.setSilent(silent);
-            QCOMPARE(LinkMonitor::probe(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("9600")).answered, !silent);
+            QCOMPARE(LinkMonitor::probe(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("9600")).answered(), !silent);
         }
     }
 
@@ -58,8 +59,10 @@ private slots:
     {
         QTest::addColumn<QString>("portText");
         QTest::addColumn<QString>("baudText");
-        QTest::newRow("no such port") << "COM8" << "9600";
-        QTest::newRow("port text not a number") << "COMX" << "9600";
+        QTest::addColumn<LinkMonitor::Answer>("answer");
+        QTest::newRow("no such port") << "COM8" << "9600" << LinkMonitor::Answer::NoPort;
+        QTest::newRow("port text not a number") << "COMX" << "9600" << LinkMonitor::Answer::NoPort;
+        QTest::newRow("held by another program") << "COM1" << "9600" << LinkMonitor::Answer::InUse;
     }
 
     // A port that cannot be opened never counts as an answer, whatever the
@@ -68,12 +71,18 @@ private slots:
     {
         QFETCH(QString, portText);
         QFETCH(QString, baudText);
+        QFETCH(LinkMonitor::Answer, answer);
         LinkFixture f;
+        ComBascula holder;
+        useTestPorts(holder.portMap(), f.folder);
+        if (answer == LinkMonitor::Answer::InUse)
+            holder.setPortOpen(true);
         f.rx.buffer = "reply of an earlier import";
         const auto verdict = LinkMonitor::probe(f.com, f.rx, portText, baudText);
-        QVERIFY(!verdict.answered);
+        QCOMPARE(verdict.answer, answer);
         QVERIFY(!verdict.failure.isEmpty());
         QVERIFY(!f.com.PortOpen());
+        QCOMPARE(f.indicator.received(), QByteArray());
     }
 
     void vanishDuringProbe()
@@ -83,7 +92,7 @@ private slots:
         LinkFixture f(config);
         QTimer::singleShot(100, &f.indicator, [&] { f.indicator.vanish(); });
         const auto verdict = LinkMonitor::probe(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("9600"));
-        QVERIFY(!verdict.answered);
+        QCOMPARE(verdict.answer, LinkMonitor::Answer::NoPort);
         QCOMPARE(f.com.state(), ComBascula::LinkState::Lost);
         QVERIFY(!f.com.PortOpen());
     }

@@ -1,5 +1,5 @@
-#include "AppPaths.h"
-#include "IniValues.h"
+#include "settings/AppPaths.h"
+#include "settings/IniValues.h"
 
 #include <QDir>
 #include <QFile>

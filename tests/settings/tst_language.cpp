@@ -1,8 +1,8 @@
 // The delivered language files and the load that dresses the window with them.
-#include "AppPaths.h"
-#include "Declarationes.h"
-#include "IniValues.h"
-#include "LoadLanguage.h"
+#include "settings/AppPaths.h"
+#include "settings/Declarationes.h"
+#include "settings/IniValues.h"
+#include "settings/LoadLanguage.h"
 #include "TestFolder.h"
 
 #include <QMap>

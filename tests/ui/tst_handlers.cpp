@@ -1,9 +1,9 @@
 // The handlers of the user's choices outside the link: language, destination
 // file, port and baud picks and their save.
-#include "AppPaths.h"
-#include "IniValues.h"
-#include "FileDialogComponent.h"
-#include "LoadLanguage.h"
+#include "settings/AppPaths.h"
+#include "settings/IniValues.h"
+#include "ui/FileDialogComponent.h"
+#include "settings/LoadLanguage.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -192,6 +192,8 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(answer.answered());
         QVERIFY(answer.text.contains(f.folder.file(QStringLiteral("DB_ORVETA.ini"))));
+        // And why, in the file system's words.
+        QVERIFY2(answer.text.contains(QStringLiteral("is read-only")), qPrintable(answer.text));
         QVERIFY(save->isEnabled());
         QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), before);
     }

@@ -1,8 +1,8 @@
 // The import and the probe as the window runs them: what the user sees,
 // what is locked when, what lands on disk, and what happens when things fail.
-#include "DumpFile.h"
-#include "LoadLanguage.h"
 #include "PipeWatchdog.h"
+#include "link/DumpFile.h"
+#include "settings/LoadLanguage.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -31,6 +31,8 @@ struct Seen {
 
 QByteArray expectedDump(const sim::Config& c) { return c.records.join(c.lineEnd) + c.lineEnd; }
 
+bool importing(WindowFixture& f) { return f.window->link().activity() == IndicatorLink::Activity::Importing; }
+
 } // namespace
 
 class LinkWindowTest : public QObject {
@@ -47,18 +49,16 @@ class LinkWindowTest : public QObject {
         return anyOf ? any : all;
     }
 
-    // Records the window's state at every receive event of an import.
+    // Records the window's state at every progress report of an import.
     void watchImport(WindowFixture& f)
     {
         auto seen = std::make_shared<Seen>();
-        QObject::connect(&f.window->comBascula(), &ComBascula::OnComm, f.window.get(), [this, &f, seen] {
-            if (!AppTexts.Importing)
-                return;
+        QObject::connect(&f.window->link(), &IndicatorLink::importProgress, f.window.get(), [this, &f, seen] {
+            seen->importing = importing(f);
             seen->timerActive = f.find<QTimer>("TBas")->isActive();
             seen->anyEnabled = seen->anyEnabled || controlsEnabled(f, true);
             seen->importEnabled = f.find<QPushButton>("cmdImportar")->isEnabled();
             seen->statusVisible = f.find<QLabel>("Proceso")->isVisible();
-            seen->importing = true;
             seen->caption = f.find<QLabel>("Proceso")->text();
         });
         m_seen = seen;
@@ -81,7 +81,10 @@ private slots:
 
         // Pressed as a user does, once a probe got its answer: the answer's
         // bytes must count neither in the progress nor in the file.
-        QTRY_VERIFY_WITH_TIMEOUT(!w.receiver().buffer.isEmpty(), 5000);
+        bool answered = false;
+        QObject::connect(&w.link(), &IndicatorLink::probed, &w,
+                         [&answered](const LinkMonitor::Verdict& verdict) { answered = answered || verdict.answered(); });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
         QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
 
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")), expectedDump(config) + "\r\n");
@@ -101,7 +104,7 @@ private slots:
         QVERIFY(controlsEnabled(f, false));
         QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
         QVERIFY(f.find<QTimer>("TBas")->isActive());
-        QVERIFY(!AppTexts.Importing);
+        QVERIFY(!importing(f));
         QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 3000);
     }
 
@@ -141,7 +144,7 @@ private slots:
         f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("big.txt")));
         int probesDuringImport = 0;
         connect(&indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
-            if (c == "P" && AppTexts.Importing)
+            if (c == "P" && importing(f))
                 ++probesDuringImport;
         });
         QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
@@ -178,7 +181,9 @@ private slots:
         const QByteArray sent = indicator.received();
         QVERIFY(sent.startsWith("P\rPR\r"));
         QTRY_COMPARE_WITH_TIMEOUT(indicator.dumpsAnswered(), 1, 2000);
-        QTest::qWait(500);
+        // A second import would run before the next probe could.
+        const qsizetype dump = indicator.received().indexOf("PR\r");
+        QTRY_VERIFY_WITH_TIMEOUT(indicator.received().indexOf("P\r", dump + 3) > dump, 3000);
         QCOMPARE(indicator.received().count("PR\r"), 1);
         QVERIFY(f.find<QLabel>("Proceso")->text().contains(QStringLiteral("  5 ")));
     }
@@ -189,26 +194,26 @@ private slots:
     {
         QTest::addColumn<QString>("portText");
         QTest::addColumn<QString>("baudText");
-        QTest::newRow("port missing") << "COM9" << "9600";
-        QTest::newRow("port text not a number") << "COMX" << "9600";
-        QTest::newRow("baud text refused") << "COM1" << "abc";
-        QTest::newRow("port held by another program") << "COM1" << "9600";
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::newRow("port missing") << "COM9" << "9600" << false;
+        QTest::newRow("port text not a number") << "COMX" << "9600" << false;
+        QTest::newRow("baud text refused") << "COM1" << "abc" << false;
+        QTest::newRow("port held by another program") << "COM1" << "9600" << true;
     }
 
     void importErrors()
     {
         QFETCH(QString, portText);
         QFETCH(QString, baudText);
+        QFETCH(bool, heldElsewhere);
         WindowFixture f;
         f.addIndicator(1);
         FrmInicio& w = f.start();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         ComBascula other;
-        if (QByteArray(QTest::currentDataTag()).contains("held")) {
-            other.portMap().setPortsFolder(f.folder.portsFolder());
-            other.portMap().setIncludeSystemPorts(false);
+        useTestPorts(other.portMap(), f.folder);
+        if (heldElsewhere)
             other.setPortOpen(true);
-        }
         f.find<QComboBox>("ComboComPort")->setEditText(portText);
         f.find<QComboBox>("ComboBaud")->setEditText(baudText);
         MessageBoxAnswer message;
@@ -217,7 +222,7 @@ private slots:
         QVERIFY2(message.text.contains(MessageText("ImportNotStarted", QString())), qPrintable(message.text));
         QVERIFY(controlsEnabled(f, false));
         QVERIFY(f.find<QTimer>("TBas")->isActive());
-        QVERIFY(!AppTexts.Importing);
+        QVERIFY(!importing(f));
         QVERIFY(!w.comBascula().PortOpen());
     }
 

@@ -1,7 +1,7 @@
 // Start-up as a whole: saved language, discovered ports, saved port and baud
 // rate, the default destination, and the end when the saved port is gone.
-#include "AppPaths.h"
-#include "IniValues.h"
+#include "settings/AppPaths.h"
+#include "settings/IniValues.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>

@@ -1,7 +1,6 @@
 // The window as it is created: every control where it belongs, as it looks,
 // in the state the rest of the program relies on.
-#include "FrmInicio.h"
-#include "TestFolder.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -102,8 +101,8 @@ private slots:
         QFETCH(bool, shown);
         QFETCH(bool, enabled);
 
-        TestFolder folder;
-        FrmInicio w;
+        WindowFixture f;
+        FrmInicio& w = f.create();
         QWidget* c = ::control(w, QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(c);
         QVERIFY2(c->inherits(kind.toLatin1()), c->metaObject()->className());
@@ -122,8 +121,8 @@ private slots:
 
     void window()
     {
-        TestFolder folder;
-        FrmInicio w;
+        WindowFixture f;
+        FrmInicio& w = f.create();
         QCOMPARE(w.windowTitle(), QStringLiteral("text1"));
         QCOMPARE(w.size(), QSize(721, 493));
         QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -144,7 +143,6 @@ private slots:
         QCOMPARE(com.CommPort(), 1);
         QCOMPARE(com.Settings(), QStringLiteral("19200,n,8,1"));
         QCOMPARE(com.InBufferSize(), 4096);
-        QCOMPARE(com.OutBufferSize(), 512);
         QCOMPARE(com.RThreshold(), 0);
         QVERIFY(w.findChild<QObject*>(QStringLiteral("ComDial")));
 
@@ -166,8 +164,8 @@ private slots:
     // A later sibling is drawn above an earlier one.
     void stacking()
     {
-        TestFolder folder;
-        FrmInicio w;
+        WindowFixture f;
+        FrmInicio& w = f.create();
         const auto z = [&](const char* name) {
             QWidget* c = w.findChild<QWidget*>(QLatin1String(name));
             return c->parentWidget()->children().indexOf(c);
@@ -190,8 +188,8 @@ private slots:
 
     void focusAndTabOrder()
     {
-        TestFolder folder;
-        FrmInicio w;
+        WindowFixture f;
+        FrmInicio& w = f.create();
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QWidget* focus = QApplication::focusWidget();
@@ -217,10 +215,8 @@ private slots:
     // a language option selected by the program runs the language switch.
     void handlersWired()
     {
-        TestFolder folder;
-        folder.addLanguageFiles();
-        FrmInicio w;
-        w.setEndProgram([] {});
+        WindowFixture f;
+        FrmInicio& w = f.create();
         auto* port = w.findChild<QComboBox*>(QStringLiteral("ComboComPort"));
         auto* save = w.findChild<QPushButton*>(QStringLiteral("cmdSavePortSettings"));
         port->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
@@ -238,7 +234,7 @@ private slots:
 
         static_cast<QRadioButton*>(::control(w, QStringLiteral("optLenguage(1)")))->setChecked(true);
         QCOMPARE(w.windowTitle(), QStringLiteral("Weighing records import Version 1.000"));
-        QCOMPARE(folder.read(QStringLiteral("DB_ORVETA.ini")), QByteArray("[LANGUAGE]\r\nLanguage=ENG\r\n"));
+        QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), QByteArray("[LANGUAGE]\r\nLanguage=ENG\r\n"));
     }
 };
 

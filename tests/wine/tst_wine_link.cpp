@@ -6,13 +6,13 @@
 //   COM5 vanishes after 1000 bytes of dump5.bin      pauses shorter than the quiet window
 // The other ports up to COM16 are mapped with nothing behind them (an adapter
 // unplugged); COM250 is not mapped at all.
-#include "CommError.h"
-#include "ComBascula.h"
-#include "DatabaseImport.h"
-#include "Discovery.h"
-#include "DumpFile.h"
-#include "LinkMonitor.h"
-#include "ReceiveAccumulator.h"
+#include "link/CommError.h"
+#include "link/ComBascula.h"
+#include "link/DatabaseImport.h"
+#include "link/Discovery.h"
+#include "link/DumpFile.h"
+#include "link/LinkMonitor.h"
+#include "link/ReceiveAccumulator.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,7 +110,7 @@ private slots:
         QFETCH(bool, failed);
         Link link;
         const auto verdict = LinkMonitor::probe(link.com, link.rx, port, QStringLiteral("9600"));
-        QCOMPARE(verdict.answered, answered);
+        QCOMPARE(verdict.answered(), answered);
         QCOMPARE(!verdict.failure.isEmpty(), failed);
         QVERIFY(!link.com.PortOpen());
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Declarationes.h"
-#include "FrmInicio.h"
+#include "settings/Declarationes.h"
+#include "ui/FrmInicio.h"
 #ifndef PESADES_NO_SIMULATOR // the Windows build has no simulated indicator in-process
 #include "SimIndicator.h"
 #include "SimRecords.h"
 #endif
-#include "TestFolder.h"
+#include "TestPorts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +20,8 @@
 #include <vector>
 
 // A window over a folder of the test's own, with simulated indicators mapped
-// as its ports and no system port in sight.
+// as its ports and no system port in sight. Every window test makes its
+// window here.
 struct WindowFixture {
     TestFolder folder;
 #ifndef PESADES_NO_SIMULATOR
@@ -45,7 +46,7 @@ struct WindowFixture {
     {
         AppTexts = AppTextsRecord{};
         window = std::make_unique<FrmInicio>();
-        window->comBascula().portMap().setIncludeSystemPorts(false);
+        useTestPorts(window->comBascula().portMap(), folder);
         window->setEndProgram([this] { ++endRequests; });
         return *window;
     }

@@ -1,0 +1,187 @@
+#include "link/IndicatorLink.h"
+
+#include "link/DatabaseImport.h"
+#include "link/Discovery.h"
+#include "link/DumpFile.h"
+#include "link/PortText.h"
+
+IndicatorLink::IndicatorLink(QObject* parent) : QObject(parent)
+{
+    m_com.setObjectName(QStringLiteral("ComBascula"));
+    m_probeTimer.setObjectName(QStringLiteral("TBas"));
+    m_probeTimer.setInterval(ProbeIntervalMs);
+    connect(&m_probeTimer, &QTimer::timeout, this, &IndicatorLink::probe);
+    m_progressDue.setSingleShot(true);
+    m_progressDue.setTimerType(Qt::PreciseTimer);
+    connect(&m_progressDue, &QTimer::timeout, this, &IndicatorLink::reportProgress);
+    // First in line for every event, so that whoever waits on the component
+    // sees what was appended.
+    connect(&m_com, &ComBascula::OnComm, this, &IndicatorLink::onComm);
+}
+
+void IndicatorLink::onComm()
+{
+    m_rx.OnComm(m_com);
+    if (m_activity != Activity::Importing || m_progressDue.isActive())
+        return;
+    const qint64 sinceLast = m_sinceProgress.isValid() ? m_sinceProgress.elapsed() : ProgressIntervalMs;
+    if (sinceLast >= ProgressIntervalMs)
+        reportProgress();
+    else
+        m_progressDue.start(int(ProgressIntervalMs - sinceLast));
+}
+
+void IndicatorLink::reportProgress()
+{
+    m_progressDue.stop();
+    m_sinceProgress.start();
+    emit importProgress(m_rx.ReceivedBytes);
+}
+
+void IndicatorLink::startProbing()
+{
+    m_probingWanted = true;
+    if (m_activity != Activity::Importing)
+        m_probeTimer.start();
+}
+
+void IndicatorLink::stopProbing()
+{
+    m_probingWanted = false;
+    m_probeTimer.stop();
+}
+
+void IndicatorLink::shutDown()
+{
+    stopProbing();
+    try {
+        if (m_com.PortOpen())
+            m_com.setPortOpen(false);
+    } catch (const CommError&) {
+    }
+}
+
+QStringList IndicatorLink::findPorts() { return FindSerialPorts(m_com); }
+
+void IndicatorLink::probe()
+{
+    // Never nested in another probe, never during an import.
+    if (m_activity != Activity::Idle)
+        return;
+    m_activity = Activity::Probing;
+    const LineChoice line = m_lineChoice();
+    const LinkMonitor::Verdict verdict = LinkMonitor::probe(m_com, m_rx, line.portText, line.baudText);
+    m_activity = Activity::Idle;
+    emit probed(verdict);
+    runWaitingActions();
+}
+
+void IndicatorLink::import(const QString& destination)
+{
+    if (m_activity == Activity::Importing)
+        return;
+    if (m_activity == Activity::Probing) {
+        if (!m_importWaiting) {
+            m_importWaiting = true;
+            m_waiting.emplace_back([this, destination] {
+                m_importWaiting = false;
+                import(destination);
+            });
+        }
+        return;
+    }
+    runImport(destination);
+}
+
+void IndicatorLink::runImport(const QString& destination)
+{
+    m_activity = Activity::Importing;
+    m_probeTimer.stop();
+    emit importStarted();
+
+    const LineChoice line = m_lineChoice();
+    m_sinceProgress.invalidate();
+    const DatabaseImport::Outcome outcome = DatabaseImport::run(m_com, m_rx, line.portText, line.baudText);
+    if (m_progressDue.isActive())
+        reportProgress();
+    ImportResult result;
+    if (outcome.error) {
+        result.notStarted = outcome.error;
+    } else {
+        result.bytes = m_rx.buffer.size();
+        result.records = DumpFile::countRecordsOfReply(m_rx.buffer);
+        result.linkLost = outcome.linkLost;
+        result.lostReason = outcome.lostReason;
+        result.savedTo = saveReply(destination);
+    }
+    emit importFinished(result);
+
+    m_activity = Activity::Idle;
+    if (m_probingWanted)
+        m_probeTimer.start();
+    emit importEnded();
+    runWaitingActions();
+}
+
+QString IndicatorLink::saveReply(const QString& destination)
+{
+    // The reply exists only in memory: it goes nowhere until there is a file
+    // for it or the chooser says to drop it.
+    QString path = destination;
+    QString why;
+    while (!DumpFile::save(path, m_rx.buffer, &why)) {
+        path = m_chooseDestination ? m_chooseDestination(path, why) : QString();
+        if (path.isEmpty())
+            return {};
+    }
+    return path;
+}
+
+bool IndicatorLink::waitForPort(std::function<void()> action)
+{
+    if (m_activity == Activity::Idle)
+        return false;
+    m_waiting.push_back(std::move(action));
+    return true;
+}
+
+void IndicatorLink::runWaitingActions()
+{
+    // One pass at a time: an import run from here drains nothing itself, so
+    // what waits still runs in the order it came.
+    if (m_runningWaiting)
+        return;
+    m_runningWaiting = true;
+    while (m_activity == Activity::Idle && !m_waiting.empty()) {
+        const std::function<void()> action = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        action();
+    }
+    m_runningWaiting = false;
+}
+
+void IndicatorLink::selectPort(const QString& portText)
+{
+    if (waitForPort([this, portText] { selectPort(portText); }))
+        return;
+    try {
+        if (m_com.PortOpen())
+            m_com.setPortOpen(false);
+        m_com.setCommPort(requirePortNumber(portText));
+    } catch (const CommError& e) {
+        emit choiceRefused(Choice::Port, e.message());
+    }
+}
+
+void IndicatorLink::selectBaud(const QString& baudText)
+{
+    if (waitForPort([this, baudText] { selectBaud(baudText); }))
+        return;
+    try {
+        if (m_com.PortOpen())
+            m_com.setPortOpen(false);
+        m_com.setSettings(lineSettingsFor(baudText));
+    } catch (const CommError& e) {
+        emit choiceRefused(Choice::Baud, e.message());
+    }
+}

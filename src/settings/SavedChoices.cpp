@@ -1,0 +1,56 @@
+#include "settings/SavedChoices.h"
+
+#include "settings/Declarationes.h"
+#include "settings/IniValues.h"
+
+namespace SavedChoices {
+
+namespace {
+
+struct Entry {
+    const char* section;
+    const char* key;
+};
+
+constexpr Entry LanguageEntry{"LANGUAGE", "Language"};
+constexpr Entry PortEntry{"SERIAL", "Port"};
+constexpr Entry BaudEntry{"SERIAL", "Baud"};
+
+const QString English = QStringLiteral("ENG");
+const QString Spanish = QStringLiteral("ESP");
+
+QString read(Entry entry)
+{
+    QString value;
+    ReadIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(entry.section),
+                 QString::fromLatin1(entry.key), value);
+    return value;
+}
+
+std::optional<QString> write(Entry entry, QString value)
+{
+    QString why;
+    if (WriteIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(entry.section),
+                      QString::fromLatin1(entry.key), value, &why))
+        return std::nullopt;
+    return why;
+}
+
+} // namespace
+
+Language language() { return read(LanguageEntry) == English ? Language::English : Language::Spanish; }
+
+std::optional<QString> saveLanguage(Language language)
+{
+    return write(LanguageEntry, language == Language::English ? English : Spanish);
+}
+
+QString port() { return read(PortEntry); }
+
+std::optional<QString> savePort(const QString& portNumberText) { return write(PortEntry, portNumberText); }
+
+QString baud() { return read(BaudEntry); }
+
+std::optional<QString> saveBaud(const QString& baudText) { return write(BaudEntry, baudText); }
+
+} // namespace SavedChoices

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The choices the program keeps in its settings file beside the executable,
+// each read and written by name. Reads go to the file every time; a missing
+// file or entry reads as the empty text. A write gives back why it failed,
+// or nothing when the choice was stored.
+namespace SavedChoices {
+
+enum class Language { Spanish, English };
+
+// English only for exactly "ENG"; anything else, nothing included, is Spanish.
+Language language();
+std::optional<QString> saveLanguage(Language language);
+
+// The port number as the user saved it; not necessarily a number.
+QString port();
+std::optional<QString> savePort(const QString& portNumberText);
+
+QString baud();
+std::optional<QString> saveBaud(const QString& baudText);
+
+} // namespace SavedChoices
