@@ -5,6 +5,7 @@
 #include "link/DumpFile.h"
 #include "settings/Declarationes.h"
 #include "ui/FileDialogComponent.h"
+#include "ui/PathText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,7 +13,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
+
+namespace {
+// Paths in a message box give way beyond this many pixels (less on a small
+// screen), so that the box stays on the screen whatever the file is called.
+constexpr int MessagePathWidth = 560;
+} // namespace
 
 void FrmInicio::ComBascula_OnComm(qint64 receivedBytes)
 {
@@ -58,25 +66,29 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
         Proceso->setText(MessageText("RecordsDiscarded", QStringLiteral("The records were not saved.")));
         return;
     }
-    QString caption =
-        DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, result.savedTo);
+    // A long path gives way in the middle, so the label keeps the file name
+    // in view; the whole path is in the tooltip.
+    const QString shownPath = PathText::elided(result.savedTo, Proceso->fontMetrics(), Proceso->width());
+    QString caption = DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, shownPath);
     if (result.linkLost)
         caption += QLatin1Char('\n')
                    + MessageText("LinkLost", QStringLiteral("The connection was lost during the import; "
                                                             "the records received until then were saved."));
     Proceso->setText(caption);
-    Proceso->setToolTip(result.linkLost ? result.lostReason : QString());
+    Proceso->setToolTip(result.linkLost ? result.savedTo + QLatin1Char('\n') + result.lostReason : result.savedTo);
 }
 
 QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QString& reason)
 {
+    const QString text =
+        MessageText("SaveFailed", QStringLiteral("The records could not be saved in %1.")).arg(failedPath)
+        + QStringLiteral("\n") + reason + QStringLiteral("\n\n")
+        + MessageText("SaveElsewhere", QStringLiteral("Choose another file to keep them."));
+    const int pathWidth = qMin(MessagePathWidth, screen()->availableGeometry().width() / 3);
     for (;;) {
         QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle,
-                        MessageText("SaveFailed", QStringLiteral("The records could not be saved in %1."))
-                                .arg(failedPath)
-                            + QStringLiteral("\n") + reason + QStringLiteral("\n\n")
-                            + MessageText("SaveElsewhere", QStringLiteral("Choose another file to keep them.")),
-                        QMessageBox::Save | QMessageBox::Discard, this);
+                        PathText::elidedWords(text, fontMetrics(), pathWidth), QMessageBox::Save | QMessageBox::Discard,
+                        this);
         box.setObjectName(QStringLiteral("SaveFailed"));
         box.setDefaultButton(QMessageBox::Save);
         if (box.exec() == QMessageBox::Discard)

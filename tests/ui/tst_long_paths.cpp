@@ -1,0 +1,116 @@
+// Long destination names: the file name stays in view, the whole path is a
+// tooltip away, and no message box grows wider than a small screen.
+#include "WindowFixture.h"
+#include "ui/PathText.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+// A path of about 320 characters: a long folder and a long name.
+QString longPath(const TestFolder& folder, bool createFolder)
+{
+    const QString dir = folder.file(QString(200, QLatin1Char('f')));
+    if (createFolder)
+        QDir().mkpath(dir);
+    return dir + QStringLiteral("/pesadas_") + QString(80, QLatin1Char('n')) + QStringLiteral(".txt");
+}
+
+} // namespace
+
+class LongPathsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void elided_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("short: unchanged") << "C:\\Pesadas.txt"
+                                          << "C:\\Pesadas.txt";
+        QTest::newRow("long folders: the name stays whole")
+            << QStringLiteral("C:\\") + QString(300, QLatin1Char('f')) + QStringLiteral("\\Pesadas.txt")
+            << "\\Pesadas.txt";
+        QTest::newRow("long name: its end stays") << QStringLiteral("/srv/") + QString(300, QLatin1Char('n')) + ".txt"
+                                                  << "n.txt";
+    }
+
+    void elided()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, end);
+        const QFontMetrics metrics(QApplication::font());
+        const int width = 300;
+        const QString shown = PathText::elided(path, metrics, width);
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+        QVERIFY2(shown.endsWith(end), qPrintable(shown));
+        QVERIFY(shown.startsWith(path.left(2)));
+    }
+
+    // The result caption of an import into a 320-character path.
+    void resultCaption()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(3);
+        f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString path = longPath(f.folder, true);
+        f.find<QLineEdit>("Origen_Datos")->setText(path);
+        QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 5000);
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+
+        auto* status = f.find<QLabel>("Proceso");
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(AppTexts.ResultMiddle), 5000);
+        QVERIFY(QFileInfo(path).size() > 0);
+        // The path is the caption's last word: it fits the label on a line of
+        // its own and ends with the file's name.
+        const QString shownPath = status->text().section(QLatin1Char(' '), -1);
+        QVERIFY2(status->fontMetrics().horizontalAdvance(shownPath) <= status->width(), qPrintable(shownPath));
+        QVERIFY2(shownPath.endsWith(QFileInfo(path).fileName().right(20)), qPrintable(shownPath));
+        QVERIFY(status->toolTip().startsWith(path));
+    }
+
+    // The save-failed box for a 320-character path fits a 1024x768 screen
+    // and cuts no word of its text: the label wraps between words, so each
+    // word (the path is one) must fit its width.
+    void saveFailedBox()
+    {
+        WindowFixture f;
+        f.addIndicator(1, {});
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.find<QLineEdit>("Origen_Datos")->setText(longPath(f.folder, false)); // its folder is missing
+        QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 5000);
+
+        QSize boxSize;
+        QString widestWord;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            boxSize = box->frameGeometry().size();
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+                if (label->fontMetrics().horizontalAdvance(word) > label->width())
+                    widestWord = word;
+            box->button(QMessageBox::Discard)->click();
+        });
+        poll.start(20);
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(boxSize.isValid(), 5000);
+        QVERIFY2(boxSize.width() <= 1024 && boxSize.height() <= 768,
+                 qPrintable(QStringLiteral("%1x%2").arg(boxSize.width()).arg(boxSize.height())));
+        QVERIFY2(widestWord.isEmpty(), qPrintable(QStringLiteral("cut: ") + widestWord));
+    }
+};
+
+QTEST_MAIN(LongPathsTest)
+#include "tst_long_paths.moc"
