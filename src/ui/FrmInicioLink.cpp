@@ -58,6 +58,13 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
         Proceso->setText(MessageText("RecordsDiscarded", QStringLiteral("The records were not saved.")));
         return;
     }
+    if (result.bytes == 0 && !result.linkLost) {
+        Proceso->setText(MessageText("NoAnswer", QStringLiteral("The indicator did not answer: nothing was received. "
+                                                                "The file %1 now holds no records."))
+                             .arg(result.savedTo));
+        Proceso->setToolTip(QString());
+        return;
+    }
     QString caption =
         DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, result.savedTo);
     if (result.linkLost)
@@ -66,6 +73,23 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
                                                             "the records received until then were saved."));
     Proceso->setText(caption);
     Proceso->setToolTip(result.linkLost ? result.lostReason : QString());
+    if (result.linkLost)
+        showPartialImport(result);
+}
+
+// The next probe hides the caption: a partial file has to be acknowledged.
+void FrmInicio::showPartialImport(const IndicatorLink::ImportResult& result)
+{
+    QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle,
+                    MessageText("PartialImport",
+                                QStringLiteral("The connection with the indicator was lost during the import. "
+                                               "%1 records were saved in %2, but the file is partial: "
+                                               "the records sent after the loss are missing."))
+                        .arg(result.records)
+                        .arg(result.savedTo),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("PartialImport"));
+    box.exec();
 }
 
 QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QString& reason)
