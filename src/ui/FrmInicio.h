@@ -69,6 +69,7 @@ private:
     void lockForImport();
     void unlockAfterImport();
     void showImportResult(const IndicatorLink::ImportResult& result);
+    void showPartialImport(const IndicatorLink::ImportResult& result);
     // Another file for a reply that could not be saved; empty when the user drops it.
     QString chooseOtherDestination(const QString& failedPath, const QString& reason);
     void showChoiceRefused(IndicatorLink::Choice choice, const QString& reason);

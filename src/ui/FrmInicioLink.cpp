@@ -69,6 +69,13 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
     // A long path gives way in the middle, so the label keeps the file name
     // in view; the whole path is in the tooltip.
     const QString shownPath = PathText::elided(result.savedTo, Proceso->fontMetrics(), Proceso->width());
+    if (result.bytes == 0 && !result.linkLost) {
+        Proceso->setText(MessageText("NoAnswer", QStringLiteral("The indicator did not answer: nothing was received. "
+                                                                "The file %1 now holds no records."))
+                             .arg(shownPath));
+        Proceso->setToolTip(result.savedTo);
+        return;
+    }
     QString caption = DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, shownPath);
     if (result.linkLost)
         caption += QLatin1Char('\n')
@@ -76,6 +83,24 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
                                                             "the records received until then were saved."));
     Proceso->setText(caption);
     Proceso->setToolTip(result.linkLost ? result.savedTo + QLatin1Char('\n') + result.lostReason : result.savedTo);
+    if (result.linkLost)
+        showPartialImport(result);
+}
+
+// The next probe hides the caption: a partial file has to be acknowledged.
+void FrmInicio::showPartialImport(const IndicatorLink::ImportResult& result)
+{
+    const QString text =
+        MessageText("PartialImport", QStringLiteral("The connection with the indicator was lost during the import. "
+                                                    "%1 records were saved in %2, but the file is partial: "
+                                                    "the records sent after the loss are missing."))
+            .arg(result.records)
+            .arg(result.savedTo);
+    const int pathWidth = qMin(MessagePathWidth, screen()->availableGeometry().width() / 3);
+    QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, PathText::elidedWords(text, fontMetrics(), pathWidth),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("PartialImport"));
+    box.exec();
 }
 
 QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QString& reason)

@@ -278,7 +278,9 @@ private slots:
         f.addIndicator(1, config);
         FrmInicio& w = f.start();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("part.txt")));
+        const QString path = f.folder.file(QStringLiteral("part.txt"));
+        f.find<QLineEdit>("Origen_Datos")->setText(path);
+        MessageBoxAnswer notice;
         QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
 
         QCOMPARE(f.folder.read(QStringLiteral("part.txt")), expectedDump(config).left(700) + "\r\n");
@@ -286,9 +288,54 @@ private slots:
         QVERIFY(caption.contains(MessageText("LinkLost", QString())));
         QVERIFY(caption.startsWith(AppTexts.ResultPrefix));
         QVERIFY(controlsEnabled(f, false));
-        // The device is gone: the next probe says so.
+        // The device is gone: the next probe says so and hides the caption.
         QTRY_VERIFY_WITH_TIMEOUT(f.find<QLabel>("lblDesconect")->isVisible(), 3000);
+        QTest::qWait(IndicatorLink::ProbeIntervalMs);
         QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
+        // The partial file was not left to a caption that is gone by now.
+        QVERIFY2(notice.answered(), "no notice of the partial import");
+        const qint64 saved = DumpFile::countRecordsOfReply(expectedDump(config).left(700));
+        QCOMPARE(notice.text, MessageText("PartialImport", QString()).arg(saved).arg(path));
+        QCOMPARE(notice.icon, QMessageBox::Warning);
+    }
+
+    void quietReply_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("no answer") << true;
+        QTest::newRow("bytes without a line end") << false;
+    }
+
+    // The indicator goes quiet between the last probe and the press, or
+    // replies without ending a record: the file reflects the import either
+    // way, but only a reply is counted.
+    void quietReply()
+    {
+        QFETCH(bool, silent);
+        WindowFixture f;
+        sim::Config config;
+        config.records = {"0001 12,5 kg"};
+        config.lineEnd = "";
+        sim::Indicator& indicator = f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.folder.write(QStringLiteral("old.txt"), "0001 1\r\n0002 2\r\n");
+        const QString path = f.folder.file(QStringLiteral("old.txt"));
+        f.find<QLineEdit>("Origen_Datos")->setText(path);
+        QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 5000);
+        indicator.setSilent(silent);
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+
+        const QString caption = f.find<QLabel>("Proceso")->text();
+        if (silent) {
+            QCOMPARE(f.folder.read(QStringLiteral("old.txt")), QByteArray("\r\n"));
+            QCOMPARE(caption, MessageText("NoAnswer", QString()).arg(path));
+            QVERIFY(!caption.startsWith(AppTexts.ResultPrefix));
+        } else {
+            QCOMPARE(f.folder.read(QStringLiteral("old.txt")), config.records.first() + "\r\n");
+            QCOMPARE(caption, AppTexts.ResultPrefix + QStringLiteral("  0 ") + AppTexts.ResultMiddle
+                                  + QLatin1Char(' ') + path);
+        }
     }
 
     // A named pipe as destination: refused at once, not waited on, and the
