@@ -168,6 +168,7 @@ void IndicatorLink::selectPort(const QString& portText)
         if (m_com.PortOpen())
             m_com.setPortOpen(false);
         m_com.setCommPort(requirePortNumber(portText));
+        emit choiceAccepted(Choice::Port, portText);
     } catch (const CommError& e) {
         emit choiceRefused(Choice::Port, e.message());
     }
@@ -181,6 +182,7 @@ void IndicatorLink::selectBaud(const QString& baudText)
         if (m_com.PortOpen())
             m_com.setPortOpen(false);
         m_com.setSettings(lineSettingsFor(baudText));
+        emit choiceAccepted(Choice::Baud, baudText);
     } catch (const CommError& e) {
         emit choiceRefused(Choice::Baud, e.message());
     }

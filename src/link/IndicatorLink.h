@@ -96,6 +96,8 @@ signals:
     void importFinished(const IndicatorLink::ImportResult& result);
     // The port is free again; probing, when wanted, has resumed.
     void importEnded();
+    // A pick the component took, once the port let it: `text` as picked.
+    void choiceAccepted(IndicatorLink::Choice choice, const QString& text);
     void choiceRefused(IndicatorLink::Choice choice, const QString& reason);
 
 private:

@@ -110,6 +110,9 @@ void FrmInicio::wireEvents()
     connect(m_link, &IndicatorLink::importStarted, this, &FrmInicio::lockForImport);
     connect(m_link, &IndicatorLink::importFinished, this, &FrmInicio::showImportResult);
     connect(m_link, &IndicatorLink::importEnded, this, &FrmInicio::unlockAfterImport);
+    connect(m_link, &IndicatorLink::choiceAccepted, this, [this](IndicatorLink::Choice choice, const QString& text) {
+        (choice == IndicatorLink::Choice::Port ? m_acceptedPort : m_acceptedBaud) = text;
+    });
     connect(m_link, &IndicatorLink::choiceRefused, this, &FrmInicio::showChoiceRefused);
 }
 
@@ -162,6 +165,8 @@ bool FrmInicio::Form_Load()
     ComboBaud->clear();
     ComboBaud->addItems(SavedChoice::baudRates());
     showFirstEntryContaining(ComboBaud, baud);
+    m_acceptedPort = ComboComPort->currentText();
+    m_acceptedBaud = ComboBaud->currentText();
 
     Origen_Datos->setText(DefaultDestinationPath());
     return true;
@@ -227,10 +232,15 @@ void FrmInicio::ComboBaud_Click()
 
 void FrmInicio::showChoiceRefused(IndicatorLink::Choice choice, const QString& reason)
 {
-    if (choice == IndicatorLink::Choice::Port)
+    // The probe and the import read the boxes: a refused text left there
+    // would be used by them.
+    if (choice == IndicatorLink::Choice::Port) {
+        ComboComPort->setCurrentText(m_acceptedPort);
         showLinkError(MessageText("PortRefused", QStringLiteral("This port cannot be selected.")), reason);
-    else
+    } else {
+        ComboBaud->setCurrentText(m_acceptedBaud);
         showLinkError(MessageText("BaudRefused", QStringLiteral("This baud rate cannot be used.")), reason);
+    }
 }
 
 void FrmInicio::cmdSavePortSettings_Click()

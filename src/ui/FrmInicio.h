@@ -101,5 +101,8 @@ private:
 
     // The serial component ComBascula and the probe timer TBas live in it.
     IndicatorLink* m_link;
+    // What the boxes go back to after a refused pick.
+    QString m_acceptedPort;
+    QString m_acceptedBaud;
     std::function<void()> m_endProgram;
 };

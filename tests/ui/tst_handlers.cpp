@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(setting("SERIAL", "Baud"), QStringLiteral("4800"));
     }
 
-    // A text the component refuses, confirmed with Enter, is explained and the
-    // program goes on.
+    // A text the component refuses, confirmed with Enter, is explained, the box
+    // goes back to the last accepted value and an import runs with it.
     void refusedTexts_data()
     {
         QTest::addColumn<QString>("box");
@@ -156,10 +156,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         WindowFixture f;
-        f.addIndicator(1);
+        sim::Config config;
+        config.records = sim::makeRecords(3);
+        f.addIndicator(1, config);
         FrmInicio& w = f.start();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* combo = w.findChild<QComboBox*>(box);
+        const QString textBefore = combo->currentText();
+        const QString baudBefore = f.find<QComboBox>("ComboBaud")->currentText();
         const int portBefore = w.comBascula().CommPort();
         const QString settingsBefore = w.comBascula().Settings();
         combo->setFocus();
@@ -173,7 +177,22 @@ private slots:
         QVERIFY2(answer.text.startsWith(MessageText(message.toLatin1().constData(), QString())), qPrintable(answer.text));
         QCOMPARE(w.comBascula().CommPort(), portBefore);
         QCOMPARE(w.comBascula().Settings(), settingsBefore);
+        QCOMPARE(combo->currentText(), textBefore);
         QVERIFY(w.isVisible());
+
+        bool answered = false;
+        QObject::connect(&w.link(), &IndicatorLink::probed, &w, [&answered](const LinkMonitor::Verdict& verdict) {
+            answered = answered || verdict.answered();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("records.txt")));
+        // Any box the import raises is answered, so that a failure shows here.
+        MessageBoxAnswer importAnswer;
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        QVERIFY2(!importAnswer.answered(), qPrintable(importAnswer.text));
+        QCOMPARE(f.folder.read(QStringLiteral("records.txt")),
+                 config.records.join(config.lineEnd) + config.lineEnd + "\r\n");
+        QCOMPARE(w.comBascula().Settings(), baudBefore + QStringLiteral(",n,8,1"));
     }
 
     // Saving into a settings file that may not be written says so, and keeps
