@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev qt6-translations-l10n
   fonts-liberation fonts-dejavu-core
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick bc util-linux
@@ -13,7 +13,7 @@ packages=(
 )
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
-            fonts-liberation)
+            qt6-translations-l10n fonts-liberation)
 fi
 
 missing=()

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/FileSystem.h"
+#include "settings/LoadLanguage.h"
 
 namespace {
 
@@ -44,17 +45,17 @@ Target examine(const QString& path)
     t.resolved = given.isSymLink() && given.exists() ? given.canonicalFilePath() : path;
     const FileSystem::PathKind kind = FileSystem::pathKind(t.resolved);
     if (kind == FileSystem::PathKind::Folder) {
-        t.problem = tr("%1 is a folder, not a file.").arg(path);
+        t.problem = MessageText("FileIsFolder", QStringLiteral("%1 is a folder, not a file.")).arg(path);
         return t;
     }
     // Writing into a pipe waits for a reader, and a file renamed over a pipe
     // or a socket would destroy it: neither can hold a file.
     if (kind == FileSystem::PathKind::Pipe) {
-        t.problem = tr("%1 is a named pipe, not a file.").arg(path);
+        t.problem = MessageText("FileIsPipe", QStringLiteral("%1 is a named pipe, not a file.")).arg(path);
         return t;
     }
     if (kind == FileSystem::PathKind::Socket) {
-        t.problem = tr("%1 is a socket, not a file.").arg(path);
+        t.problem = MessageText("FileIsSocket", QStringLiteral("%1 is a socket, not a file.")).arg(path);
         return t;
     }
     if (kind == FileSystem::PathKind::Device) {
@@ -63,9 +64,10 @@ Target examine(const QString& path)
     }
     const QFileInfo target(t.resolved);
     if (kind == FileSystem::PathKind::RegularFile && FileSystem::isReadOnly(t.resolved))
-        t.problem = tr("%1 is read-only.").arg(path);
+        t.problem = MessageText("FileReadOnly", QStringLiteral("%1 is read-only.")).arg(path);
     else if (!QFileInfo(target.absolutePath()).isDir())
-        t.problem = tr("The folder %1 does not exist.").arg(target.absolutePath());
+        t.problem =
+            MessageText("FolderMissing", QStringLiteral("The folder %1 does not exist.")).arg(target.absolutePath());
     return t;
 }
 

@@ -41,6 +41,8 @@ bool FileDialogComponent::show(QWidget* parent, QFileDialog::AcceptMode mode)
         dialog.setDirectory(InitDir);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
+    // Wide enough for the Size and Type columns to be read whole.
+    dialog.resize(800, 500);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();

@@ -5,6 +5,7 @@
 #include "link/PortText.h"
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
+#include "settings/QtTexts.h"
 #include "settings/SavedChoice.h"
 #include "settings/SavedChoices.h"
 #include "ui/FileDialogComponent.h"
@@ -195,6 +196,7 @@ void FrmInicio::optLenguage_Click(int index)
     const auto notSaved =
         SavedChoices::saveLanguage(english ? SavedChoices::Language::English : SavedChoices::Language::Spanish);
     LoadLanguage(AppTexts.LanguageFile, *this);
+    QtTexts::use(english);
     optLenguage[0]->setEnabled(true);
     optLenguage[1]->setEnabled(true);
     // Start-up switches too; a read-only install folder is no news then.

@@ -84,6 +84,8 @@ public:
             informativeText = box->informativeText();
             title = box->windowTitle();
             icon = box->icon();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text().remove(QLatin1Char('&'));
             box->button(m_button)->click();
         });
         m_poll.start(20);
@@ -94,6 +96,7 @@ public:
     QString text;
     QString informativeText;
     QString title;
+    QStringList buttons; // as shown, without mnemonics
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 
 private:

@@ -67,7 +67,8 @@ private slots:
             {"BUTTONS", {"cmd1", "cmd2", "cmd3", "cmd4"}},
             {"ERRORS", {"Error1", "Error2"}},
             {"MESSAGES", {"ImportNotStarted", "PortRefused", "BaudRefused", "SettingsNotSaved", "SaveFailed",
-                          "SaveElsewhere", "RecordsDiscarded", "LinkLost", "PartialImport", "NoAnswer"}}};
+                          "SaveElsewhere", "RecordsDiscarded", "LinkLost", "PartialImport", "NoAnswer",
+                          "FileIsFolder", "FolderMissing", "FileReadOnly", "FileIsPipe", "FileIsSocket"}}};
         for (auto it = keys.begin(); it != keys.end(); ++it)
             for (const QString& key : it.value()) {
                 QString value;
@@ -83,7 +84,8 @@ private slots:
         ReadIniValue(file, QStringLiteral("TEXT"), QStringLiteral("text10"), value);
         QCOMPARE(value.split('|').size() % 2, 0);
         // Messages that name a file have a place for it.
-        for (const char* key : {"SettingsNotSaved", "SaveFailed"}) {
+        for (const char* key :
+             {"SettingsNotSaved", "SaveFailed", "FileIsFolder", "FolderMissing", "FileReadOnly", "FileIsPipe", "FileIsSocket"}) {
             ReadIniValue(file, QStringLiteral("MESSAGES"), QLatin1String(key), value);
             QVERIFY(value.contains(QStringLiteral("%1")));
         }

@@ -211,8 +211,9 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(answer.answered());
         QVERIFY(answer.text.contains(f.folder.file(QStringLiteral("DB_ORVETA.ini"))));
-        // And why, in the file system's words.
-        QVERIFY2(answer.text.contains(QStringLiteral("is read-only")), qPrintable(answer.text));
+        // And why, in the language of the window.
+        const QString why = MessageText("FileReadOnly", QString()).arg(f.folder.file(QStringLiteral("DB_ORVETA.ini")));
+        QVERIFY2(!why.isEmpty() && !why.startsWith(QLatin1String("%1")) && answer.text.contains(why), qPrintable(answer.text));
         QVERIFY(save->isEnabled());
         QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), before);
     }

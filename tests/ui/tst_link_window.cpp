@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,80 @@ private slots:
             QCOMPARE(caption, AppTexts.ResultPrefix + QStringLiteral("  0 ") + AppTexts.ResultMiddle
                                   + QLatin1Char(' ') + path);
         }
+    }
+
+    void qtTextsFollowLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("boxButtons");
+        QTest::addColumn<QStringList>("dialogTexts");
+        QTest::newRow("Spanish") << 0 << QStringList{"Guardar", "Descartar"}
+                                 << QStringList{"Ver en:", "Nombre de fichero:", "Ficheros de tipo:", "Guardar",
+                                                "Cancelar"};
+        QTest::newRow("English") << 1 << QStringList{"Save", "Discard"}
+                                 << QStringList{"Look in:", "File name:", "Files of type:", "Save", "Cancel"};
+    }
+
+    // Qt's own texts, the buttons of the save-failed box and the labels of the
+    // file dialog, are in the language the user chose, switched without a
+    // restart.
+    void qtTextsFollowLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, boxButtons);
+        QFETCH(QStringList, dialogTexts);
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(2);
+        f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Away from the chosen language first, so that the switch must change them.
+        for (int pick : {1 - language, language})
+            for (QRadioButton* b : w.findChildren<QRadioButton*>(QStringLiteral("optLenguage")))
+                if (b->property("index").toInt() == pick)
+                    b->setChecked(true);
+        f.folder.write(QStringLiteral("old.txt"), "old\r\n");
+        QFile::setPermissions(f.folder.file(QStringLiteral("old.txt")), QFile::ReadOwner);
+        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("old.txt")));
+        QTRY_VERIFY(f.find<QPushButton>("cmdImportar")->isEnabled());
+
+        // Save opens the dialog; cancelling it brings the box back, then Discard.
+        MessageBoxAnswer save(QMessageBox::Save);
+        std::unique_ptr<MessageBoxAnswer> discard;
+        QStringList shown;
+        int dialogWidth = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            QTimer::singleShot(300, dialog, [&, dialog] {
+                dialogWidth = dialog->width();
+                for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                    shown << dialog->findChild<QLabel*>(QLatin1String(name))->text().remove(QLatin1Char('&'));
+                const auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                for (auto role : {QDialogButtonBox::AcceptRole, QDialogButtonBox::RejectRole})
+                    for (QAbstractButton* b : buttons->buttons())
+                        if (buttons->buttonRole(b) == role)
+                            shown << b->text().remove(QLatin1Char('&'));
+                discard = std::make_unique<MessageBoxAnswer>(QMessageBox::Discard);
+                dialog->reject();
+            });
+        });
+        poll.start(20);
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+
+        QVERIFY(save.answered());
+        QVERIFY(discard && discard->answered());
+        QCOMPARE(save.buttons, boxButtons);
+        QCOMPARE(shown, dialogTexts);
+        // Our own reason, in the same language.
+        const QString why = MessageText("FileReadOnly", QString()).arg(f.folder.file(QStringLiteral("old.txt")));
+        QVERIFY2(!why.isEmpty() && save.text.contains(why), qPrintable(save.text));
+        // Wide enough for the Size and Type columns.
+        QVERIFY2(dialogWidth >= 800, qPrintable(QString::number(dialogWidth)));
     }
 
     // A named pipe as destination: refused at once, not waited on, and the
