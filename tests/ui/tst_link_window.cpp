@@ -296,7 +296,14 @@ private slots:
         // The partial file was not left to a caption that is gone by now.
         QVERIFY2(notice.answered(), "no notice of the partial import");
         const qint64 saved = DumpFile::countRecordsOfReply(expectedDump(config).left(700));
-        QCOMPARE(notice.text, MessageText("PartialImport", QString()).arg(saved).arg(path));
+        // The path may give way in the middle to fit the box; the file name stays.
+        const QStringList around = MessageText("PartialImport", QString()).arg(saved).split(QStringLiteral("%2"));
+        QCOMPARE(around.size(), 2);
+        QVERIFY2(notice.text.startsWith(around.first()) && notice.text.endsWith(around.last()), qPrintable(notice.text));
+        const QString shownPath =
+            notice.text.mid(around.first().size(), notice.text.size() - around.first().size() - around.last().size());
+        QVERIFY2(shownPath.endsWith(QFileInfo(path).fileName()) && shownPath.startsWith(path.left(5)),
+                 qPrintable(shownPath));
         QCOMPARE(notice.icon, QMessageBox::Warning);
     }
 
