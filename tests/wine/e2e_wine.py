@@ -230,11 +230,10 @@ def installer(box):
 
     code = box.wine("uninstall", [os.path.join(installed, "uninstall.exe"), "/S"]).wait_exit(60)
     expect(code == 0, f"the silent uninstall ended with {code}")
-    # The uninstaller copies itself away and runs from there: give it time.
-    poll("pesades.exe removed", lambda: (not os.path.exists(os.path.join(installed, "pesades.exe")),
-                                         sorted(os.listdir(installed))), 30)
-    left = sorted(os.listdir(installed))
-    expect(left == ["DB_ORVETA.ini"], f"after uninstalling, the folder should hold only the settings: {left}")
+    # The uninstaller copies itself away and runs from there, so it is still
+    # at work after the first one ends: wait until the folder settles.
+    poll("the folder holding only the settings after uninstalling",
+         lambda: (sorted(os.listdir(installed)) == ["DB_ORVETA.ini"], sorted(os.listdir(installed))), 30)
     shutil.rmtree(installed)
 
 
