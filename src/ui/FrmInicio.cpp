@@ -121,6 +121,11 @@ void FrmInicio::setWindowCaption(const QString& caption) { setWindowTitle(captio
 
 void FrmInicio::setControlCaption(const char* control, const QString& caption)
 {
+    if (qstrcmp(control, "lblDesconect") == 0) {
+        m_disconnectedCaption = caption;
+        showLinkStateCaption();
+        return;
+    }
     QWidget* w = findChild<QWidget*>(QString::fromLatin1(control));
     if (auto* box = qobject_cast<QGroupBox*>(w))
         box->setTitle(caption);
@@ -196,6 +201,8 @@ void FrmInicio::optLenguage_Click(int index)
     const auto notSaved =
         SavedChoices::saveLanguage(english ? SavedChoices::Language::English : SavedChoices::Language::Spanish);
     LoadLanguage(AppTexts.LanguageFile, *this);
+    m_inUseCaption = MessageText("PortInUse", QStringLiteral("Port in use"));
+    showLinkStateCaption();
     QtTexts::use(english);
     optLenguage[0]->setEnabled(true);
     optLenguage[1]->setEnabled(true);

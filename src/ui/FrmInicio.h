@@ -75,6 +75,7 @@ private:
     void showChoiceRefused(IndicatorLink::Choice choice, const QString& reason);
     void showLinkError(const QString& headline, const QString& reason);
     void warnSettingsNotSaved(const QString& reason);
+    void showLinkStateCaption();
 
     // Controls, named as the user's documentation and the tests know them.
     QPushButton* cmdEnd;
@@ -105,4 +106,9 @@ private:
     QString m_acceptedPort;
     QString m_acceptedBaud;
     std::function<void()> m_endProgram;
+    // The disconnected label names the state the last probe found, in the
+    // current language: nobody answers, or another program holds the port.
+    LinkMonitor::Answer m_lastAnswer = LinkMonitor::Answer::NoPort;
+    QString m_disconnectedCaption;
+    QString m_inUseCaption;
 };

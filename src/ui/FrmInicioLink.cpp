@@ -135,5 +135,12 @@ void FrmInicio::TBas_Timer(const LinkMonitor::Verdict& verdict)
     cmdImportar->setEnabled(answered);
     if (!answered)
         Proceso->hide();
+    m_lastAnswer = verdict.answer;
+    showLinkStateCaption();
     lblDesconect->setToolTip(verdict.failure);
+}
+
+void FrmInicio::showLinkStateCaption()
+{
+    lblDesconect->setText(m_lastAnswer == LinkMonitor::Answer::InUse ? m_inUseCaption : m_disconnectedCaption);
 }

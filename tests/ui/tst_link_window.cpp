@@ -126,9 +126,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(warning->isVisible() && label->isVisible() && !import->isEnabled(), 3000);
         QVERIFY(!status->isVisible());
 
+        const QString disconnected = label->text();
+        QCOMPARE(disconnected, QStringLiteral("Desconectado"));
+
         indicator.setSilent(false);
         QTRY_VERIFY_WITH_TIMEOUT(!warning->isVisible() && !label->isVisible() && import->isEnabled(), 3000);
         QVERIFY(!status->isVisible());
+
+        // Another program holds the port: the label says so in its own words,
+        // within its width, and the probe goes on.
+        {
+            ComBascula other;
+            useTestPorts(other.portMap(), f.folder);
+            other.setPortOpen(true);
+            QTRY_VERIFY_WITH_TIMEOUT(label->isVisible() && !import->isEnabled(), 3000);
+            QCOMPARE(label->text(), MessageText("PortInUse", QString()));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            QVERIFY(label->toolTip().contains(QStringLiteral("COM1")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible() && import->isEnabled(), 3000);
+
+        indicator.setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 3000);
+        QCOMPARE(label->text(), disconnected);
     }
 
     // A long import: no probe reaches the indicator until it is over.
