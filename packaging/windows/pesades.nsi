@@ -50,6 +50,8 @@ Section "Uninstall"
   !include "${FILES}"
   Delete "$INSTDIR\uninstall.exe"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  ; Left behind only by a copy that crashed.
+  Delete "$INSTDIR\pesades.lock"
   IfSilent keep_settings
   MessageBox MB_YESNO|MB_DEFBUTTON2 "Remove the settings too (DB_ORVETA.ini)?$\n¿Borrar también la configuración (DB_ORVETA.ini)?" IDNO keep_settings
   Delete "$INSTDIR\DB_ORVETA.ini"

@@ -67,7 +67,7 @@ private slots:
             {"BUTTONS", {"cmd1", "cmd2", "cmd3", "cmd4"}},
             {"ERRORS", {"Error1", "Error2"}},
             {"MESSAGES", {"ImportNotStarted", "PortRefused", "BaudRefused", "SettingsNotSaved", "SaveFailed",
-                          "SaveElsewhere", "RecordsDiscarded", "LinkLost", "PortInUse", "PartialImport", "NoAnswer",
+                          "SaveElsewhere", "RecordsDiscarded", "LinkLost", "PortInUse", "AlreadyRunning", "PartialImport", "NoAnswer",
                           "FileIsFolder", "FolderMissing", "FileReadOnly", "FileIsPipe", "FileIsSocket"}}};
         for (auto it = keys.begin(); it != keys.end(); ++it)
             for (const QString& key : it.value()) {

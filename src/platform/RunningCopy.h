@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+class QObject;
+
+// How a second start of the window program reaches the copy that runs
+// already, written once for each system (RunningCopyUnix.cpp,
+// RunningCopyWindows.cpp).
+namespace RunningCopy {
+
+// In the running copy: from now on `wake` runs, through the event loop of
+// `context`, whenever a later start asks for the window. Called before the
+// copy announces itself, so that no request arrives unheard.
+void listen(QObject* context, std::function<void()> wake);
+
+// In a later start: asks the copy with the process id `pid` to show its
+// window in front. False when that copy cannot be reached.
+bool bringToFront(qint64 pid);
+
+} // namespace RunningCopy
