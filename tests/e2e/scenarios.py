@@ -1,6 +1,7 @@
 """What a user does with the program, and what they must see."""
 
 import os
+import time
 
 from procs import Failure, poll
 from sandbox import (ENGLISH_TITLE, MAIN_TITLES, SPANISH_TITLE, MainWindow,
@@ -218,10 +219,52 @@ def close_during_import(box):
     box.snap("second-start")
 
 
+def snap_window(box, wid, label):
+    """Keeps the window with its frame as an artifact of its own."""
+    shot = box.snap(label)
+    shot.crop(box.x.frame_rect(wid)).save_png(os.path.join(box.artifacts, f"{label}.png"))
+
+
+def dialog_and_partial_import(box):
+    """The Spanish file dialog, kept as a picture, and the partial-import notice."""
+    # 300 records at 9600 baud, the cable pulled after 3000 bytes: the user
+    # who looks away must still learn that the file is partial.
+    sim = box.start_simulator("--baud", 9600, "--records", 300, "--vanish-after", 3000)
+    program = box.start_program()
+    window = program.main_window()
+    wait_connected(sim, window)
+
+    window.click(MainWindow.SELECT_BUTTON)
+    dialog_title = language_text(box, "TEXT", "text9")
+    wid, _ = program.wait_window(lambda t: t == dialog_title, f"the file dialog titled {dialog_title!r}", 10)
+    box.x.park_pointer()
+    snap_window(box, wid, "file-dialog")
+    box.x.press(wid, "Escape")
+    poll("the file dialog closed", lambda: (all(t != dialog_title for _, t in program.windows()),
+                                            program.seen_titles), 5)
+
+    window.click(MainWindow.IMPORT_BUTTON)
+    sim.wait_for('command "PR"', 10)
+    notice_title = language_text(box, "ERRORS", "Error1")
+    wid, _ = program.wait_window(lambda t: t == notice_title, "the partial-import notice", 20)
+    # Two probe periods later it is still there, waiting for the user.
+    time.sleep(2.5)
+    expect(any(w == wid for w, _ in program.windows()), "the partial-import notice went away by itself")
+    box.snap("partial-import")
+    with open(box.path("Pesadas.txt"), "rb") as f:
+        saved = f.read()
+    expect(len(saved) == 3000 + 2, f"Pesadas.txt should hold the 3000 bytes sent before the loss and CR LF, "
+                                   f"it has {len(saved)} bytes")
+
+    box.x.press(wid, "Return")
+    window.wait_look("the indicator gone: disconnected", lambda look: look.disconnected)
+
+
 SCENARIOS = {
     "first_start_import": first_start_import,
     "link_silence": link_silence,
     "language": language,
     "missing_port": missing_port,
     "close_during_import": close_during_import,
+    "dialog_and_partial_import": dialog_and_partial_import,
 }
