@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need,
 # skipping those already there. Runs apt as root, or through sudo.
+#   tools/setup-deps.sh [--run-only] [PACKAGE...]
+# --run-only keeps to what building and starting the program need; any
+# further arguments are packages to install as well (the Windows build's).
 set -euo pipefail
 
 packages=(
@@ -14,7 +17,9 @@ packages=(
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
             qt6-translations-l10n fonts-liberation)
+  shift
 fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

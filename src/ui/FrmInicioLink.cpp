@@ -20,6 +20,12 @@ namespace {
 // Paths in a message box give way beyond this many pixels (less on a small
 // screen), so that the box stays on the screen whatever the file is called.
 constexpr int MessagePathWidth = 560;
+
+QString withPathsElided(const QWidget& window, const QString& text)
+{
+    const int pathWidth = qMin(MessagePathWidth, window.screen()->availableGeometry().width() / 3);
+    return PathText::elidedWords(text, window.fontMetrics(), pathWidth);
+}
 } // namespace
 
 void FrmInicio::ComBascula_OnComm(qint64 receivedBytes)
@@ -96,9 +102,7 @@ void FrmInicio::showPartialImport(const IndicatorLink::ImportResult& result)
                                                     "the records sent after the loss are missing."))
             .arg(result.records)
             .arg(result.savedTo);
-    const int pathWidth = qMin(MessagePathWidth, screen()->availableGeometry().width() / 3);
-    QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, PathText::elidedWords(text, fontMetrics(), pathWidth),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, withPathsElided(*this, text), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("PartialImport"));
     box.exec();
 }
@@ -109,10 +113,9 @@ QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QStri
         MessageText("SaveFailed", QStringLiteral("The records could not be saved in %1.")).arg(failedPath)
         + QStringLiteral("\n") + reason + QStringLiteral("\n\n")
         + MessageText("SaveElsewhere", QStringLiteral("Choose another file to keep them."));
-    const int pathWidth = qMin(MessagePathWidth, screen()->availableGeometry().width() / 3);
+    const QString shown = withPathsElided(*this, text);
     for (;;) {
-        QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle,
-                        PathText::elidedWords(text, fontMetrics(), pathWidth), QMessageBox::Save | QMessageBox::Discard,
+        QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, shown, QMessageBox::Save | QMessageBox::Discard,
                         this);
         box.setObjectName(QStringLiteral("SaveFailed"));
         box.setDefaultButton(QMessageBox::Save);

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,6 +68,43 @@ struct WindowFixture {
     {
         return window->findChild<T*>(QLatin1String(name));
     }
+
+#ifndef PESADES_NO_SIMULATOR
+    // Where an import begins: an indicator with `config` on COM1, the window
+    // shown and `destination` typed in. Null when the window does not show.
+    [[nodiscard]] sim::Indicator* startForImport(const sim::Config& config, const QString& destination)
+    {
+        sim::Indicator& indicator = addIndicator(1, config);
+        if (!QTest::qWaitForWindowExposed(&start()))
+            return nullptr;
+        setDestination(destination);
+        return &indicator;
+    }
+
+    void setDestination(const QString& path) { find<QLineEdit>("Origen_Datos")->setText(path); }
+
+    // True once a probe from now on got its answer: the next press of Import
+    // then comes between probes, as a user's does.
+    [[nodiscard]] bool waitProbeAnswered(int timeoutMs = 5000)
+    {
+        bool answered = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            &window->link(), &IndicatorLink::probed, window.get(),
+            [&answered](const LinkMonitor::Verdict& verdict) { answered = answered || verdict.answered(); });
+        const bool seen = QTest::qWaitFor([&answered] { return answered; }, timeoutMs);
+        QObject::disconnect(watch);
+        return seen;
+    }
+
+    [[nodiscard]] bool waitImportEnabled(int timeoutMs = 5000)
+    {
+        auto* import = find<QPushButton>("cmdImportar");
+        return QTest::qWaitFor([import] { return import->isEnabled(); }, timeoutMs);
+    }
+
+    // The import runs to its end inside the click.
+    void pressImport() { QTest::mouseClick(find<QPushButton>("cmdImportar"), Qt::LeftButton); }
+#endif
 };
 
 // Answers the next modal message box shown while it lives, with `button`,

@@ -39,6 +39,24 @@ def records(count):
     return out
 
 
+def records_file(box, dump):
+    """Writes dump, one record a line, for the simulated indicator's --records-file; returns its path."""
+    path = os.path.join(box.runtime_dir, "records.txt")
+    with open(path, "wb") as f:
+        f.write(b"\n".join(dump) + b"\n")
+    return path
+
+
+def wait_saved(destination, expected, deadline):
+    """Waits until the file beside the program is as long as expected; returns what it holds."""
+    def saved():
+        size = os.path.getsize(destination) if os.path.exists(destination) else None
+        return size == len(expected), f"{destination}: {size} bytes of {len(expected)}"
+    poll(f"the records saved in {os.path.basename(destination)} beside the program", saved, deadline)
+    with open(destination, "rb") as f:
+        return f.read()
+
+
 def first_difference(a, b):
     n = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
     return f"first difference at byte {n}: expected {a[n:n + 24]!r}, file has {b[n:n + 24]!r}"
@@ -46,10 +64,7 @@ def first_difference(a, b):
 
 def first_start_import(box):
     dump = records(300)
-    records_file = os.path.join(box.runtime_dir, "records.txt")
-    with open(records_file, "wb") as f:
-        f.write(b"\n".join(dump) + b"\n")
-    sim = box.start_simulator("--records-file", records_file)
+    sim = box.start_simulator("--records-file", records_file(box, dump))
     expect(box.settings() is None, "the folder should start without a settings file")
 
     program = box.start_program()
@@ -66,14 +81,7 @@ def first_start_import(box):
     window.click(MainWindow.IMPORT_BUTTON)
     sim.wait_for('command "PR"', 10)
     expected = b"".join(r + b"\r\n" for r in dump) + b"\r\n"
-    destination = box.path("Pesadas.txt")
-
-    def saved():
-        size = os.path.getsize(destination) if os.path.exists(destination) else None
-        return size == len(expected), f"{destination}: {size} bytes of {len(expected)}"
-    poll("the records saved in Pesadas.txt beside the program", saved, 20)
-    with open(destination, "rb") as f:
-        content = f.read()
+    content = wait_saved(box.path("Pesadas.txt"), expected, 20)
     expect(content == expected, f"Pesadas.txt is not the indicator's reply plus CR LF: "
                                 f"{first_difference(expected, content)}")
 

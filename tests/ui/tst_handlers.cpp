@@ -180,15 +180,11 @@ private slots:
         QCOMPARE(combo->currentText(), textBefore);
         QVERIFY(w.isVisible());
 
-        bool answered = false;
-        QObject::connect(&w.link(), &IndicatorLink::probed, &w, [&answered](const LinkMonitor::Verdict& verdict) {
-            answered = answered || verdict.answered();
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
-        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("records.txt")));
+        QVERIFY(f.waitProbeAnswered());
+        f.setDestination(f.folder.file(QStringLiteral("records.txt")));
         // Any box the import raises is answered, so that a failure shows here.
         MessageBoxAnswer importAnswer;
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
         QVERIFY2(!importAnswer.answered(), qPrintable(importAnswer.text));
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")),
                  config.records.join(config.lineEnd) + config.lineEnd + "\r\n");

@@ -73,20 +73,14 @@ private slots:
         WindowFixture f;
         sim::Config config;
         config.records = sim::makeRecords(3);
-        f.addIndicator(1, config);
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString path = f.folder.file(QStringLiteral("records.txt"));
-        f.find<QLineEdit>("Origen_Datos")->setText(path);
+        QVERIFY(f.startForImport(config, path));
         watchImport(f);
 
         // Pressed as a user does, once a probe got its answer: the answer's
         // bytes must count neither in the progress nor in the file.
-        bool answered = false;
-        QObject::connect(&w.link(), &IndicatorLink::probed, &w,
-                         [&answered](const LinkMonitor::Verdict& verdict) { answered = answered || verdict.answered(); });
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        QVERIFY(f.waitProbeAnswered());
+        f.pressImport();
 
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")), expectedDump(config) + "\r\n");
         auto* status = f.find<QLabel>("Proceso");
@@ -106,7 +100,7 @@ private slots:
         QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
         QVERIFY(f.find<QTimer>("TBas")->isActive());
         QVERIFY(!importing(f));
-        QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 3000);
+        QVERIFY(f.waitImportEnabled(3000));
     }
 
     // Once a second the window shows whether the indicator answers.
@@ -158,17 +152,15 @@ private slots:
         sim::Config config;
         config.records = sim::makeRecords(400); // about 2.5 s at 115200 baud
         config.baud = 115200;
-        sim::Indicator& indicator = f.addIndicator(1, config);
         f.folder.write(QStringLiteral("DB_ORVETA.ini"), "[SERIAL]\r\nBaud=115200\r\n");
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("big.txt")));
+        sim::Indicator* indicator = f.startForImport(config, f.folder.file(QStringLiteral("big.txt")));
+        QVERIFY(indicator);
         int probesDuringImport = 0;
-        connect(&indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
+        connect(indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
             if (c == "P" && importing(f))
                 ++probesDuringImport;
         });
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
         QCOMPARE(probesDuringImport, 0);
         QCOMPARE(f.folder.read(QStringLiteral("big.txt")), expectedDump(config) + "\r\n");
     }
@@ -181,13 +173,11 @@ private slots:
         sim::Config config;
         config.records = sim::makeRecords(5);
         config.replyDelayMs = 300;
-        sim::Indicator& indicator = f.addIndicator(1, config);
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("r.txt")));
+        sim::Indicator* indicator = f.startForImport(config, f.folder.file(QStringLiteral("r.txt")));
+        QVERIFY(indicator);
         auto* import = f.find<QPushButton>("cmdImportar");
         bool pressed = false;
-        connect(&indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
+        connect(indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
             if (c == "P" && !pressed) {
                 pressed = true;
                 // Pressed twice: still one import.
@@ -199,13 +189,13 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(f.folder.read(QStringLiteral("r.txt")).size() > 0, 5000);
         QCOMPARE(f.folder.read(QStringLiteral("r.txt")), expectedDump(config) + "\r\n");
-        const QByteArray sent = indicator.received();
+        const QByteArray sent = indicator->received();
         QVERIFY(sent.startsWith("P\rPR\r"));
-        QTRY_COMPARE_WITH_TIMEOUT(indicator.dumpsAnswered(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(indicator->dumpsAnswered(), 1, 2000);
         // A second import would run before the next probe could.
-        const qsizetype dump = indicator.received().indexOf("PR\r");
-        QTRY_VERIFY_WITH_TIMEOUT(indicator.received().indexOf("P\r", dump + 3) > dump, 3000);
-        QCOMPARE(indicator.received().count("PR\r"), 1);
+        const qsizetype dump = indicator->received().indexOf("PR\r");
+        QTRY_VERIFY_WITH_TIMEOUT(indicator->received().indexOf("P\r", dump + 3) > dump, 3000);
+        QCOMPARE(indicator->received().count("PR\r"), 1);
         QVERIFY(f.find<QLabel>("Proceso")->text().contains(QStringLiteral("  5 ")));
     }
 
@@ -238,7 +228,7 @@ private slots:
         f.find<QComboBox>("ComboComPort")->setEditText(portText);
         f.find<QComboBox>("ComboBaud")->setEditText(baudText);
         MessageBoxAnswer message;
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
         QVERIFY(message.answered());
         QVERIFY2(message.text.contains(MessageText("ImportNotStarted", QString())), qPrintable(message.text));
         QVERIFY(controlsEnabled(f, false));
@@ -262,18 +252,15 @@ private slots:
         WindowFixture f;
         sim::Config config;
         config.records = sim::makeRecords(4);
-        f.addIndicator(1, config);
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(f.startForImport(config, f.folder.file(QStringLiteral("old.txt"))));
         f.folder.write(QStringLiteral("old.txt"), "yesterday's records\r\n");
         QFile::setPermissions(f.folder.file(QStringLiteral("old.txt")), QFile::ReadOwner);
-        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("old.txt")));
         const QString elsewhere = f.folder.file(QStringLiteral("elsewhere.txt"));
 
         MessageBoxAnswer message(saveElsewhere ? QMessageBox::Save : QMessageBox::Discard);
         if (saveElsewhere)
             answerFileDialog(this, elsewhere);
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
 
         QVERIFY(message.text.contains(f.folder.file(QStringLiteral("old.txt"))));
         QCOMPARE(f.folder.read(QStringLiteral("old.txt")), QByteArray("yesterday's records\r\n"));
@@ -296,13 +283,10 @@ private slots:
         sim::Config config;
         config.records = sim::makeRecords(40);
         config.vanishAfterBytes = 700;
-        f.addIndicator(1, config);
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString path = f.folder.file(QStringLiteral("part.txt"));
-        f.find<QLineEdit>("Origen_Datos")->setText(path);
+        QVERIFY(f.startForImport(config, path));
         MessageBoxAnswer notice;
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
 
         QCOMPARE(f.folder.read(QStringLiteral("part.txt")), expectedDump(config).left(700) + "\r\n");
         const QString caption = f.find<QLabel>("Proceso")->text();
@@ -344,15 +328,13 @@ private slots:
         sim::Config config;
         config.records = {"0001 12,5 kg"};
         config.lineEnd = "";
-        sim::Indicator& indicator = f.addIndicator(1, config);
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        f.folder.write(QStringLiteral("old.txt"), "0001 1\r\n0002 2\r\n");
         const QString path = f.folder.file(QStringLiteral("old.txt"));
-        f.find<QLineEdit>("Origen_Datos")->setText(path);
-        QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 5000);
-        indicator.setSilent(silent);
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        sim::Indicator* indicator = f.startForImport(config, path);
+        QVERIFY(indicator);
+        f.folder.write(QStringLiteral("old.txt"), "0001 1\r\n0002 2\r\n");
+        QVERIFY(f.waitImportEnabled());
+        indicator->setSilent(silent);
+        f.pressImport();
 
         const QString caption = f.find<QLabel>("Proceso")->text();
         if (silent) {
@@ -399,8 +381,8 @@ private slots:
                     b->setChecked(true);
         f.folder.write(QStringLiteral("old.txt"), "old\r\n");
         QFile::setPermissions(f.folder.file(QStringLiteral("old.txt")), QFile::ReadOwner);
-        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QStringLiteral("old.txt")));
-        QTRY_VERIFY(f.find<QPushButton>("cmdImportar")->isEnabled());
+        f.setDestination(f.folder.file(QStringLiteral("old.txt")));
+        QVERIFY(f.waitImportEnabled());
 
         // Save opens the dialog; cancelling it brings the box back, then Discard.
         MessageBoxAnswer save(QMessageBox::Save);
@@ -427,7 +409,7 @@ private slots:
             });
         });
         poll.start(20);
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
 
         QVERIFY(save.answered());
         QVERIFY(discard && discard->answered());
@@ -447,18 +429,15 @@ private slots:
         WindowFixture f;
         sim::Config config;
         config.records = sim::makeRecords(4);
-        f.addIndicator(1, config);
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString pipe = f.folder.file(QStringLiteral("pipe"));
+        QVERIFY(f.startForImport(config, pipe));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
-        f.find<QLineEdit>("Origen_Datos")->setText(pipe);
         const QString elsewhere = f.folder.file(QStringLiteral("elsewhere.txt"));
 
         PipeWatchdog watchdog(pipe);
         MessageBoxAnswer message(QMessageBox::Save);
         answerFileDialog(this, elsewhere);
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
 
         QVERIFY2(!watchdog.fired(), "the window waited for a reader of the pipe");
         QVERIFY(message.answered());

@@ -57,13 +57,10 @@ private slots:
         WindowFixture f;
         sim::Config config;
         config.records = sim::makeRecords(3);
-        f.addIndicator(1, config);
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString path = longPath(f.folder, true);
-        f.find<QLineEdit>("Origen_Datos")->setText(path);
-        QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 5000);
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        QVERIFY(f.startForImport(config, path));
+        QVERIFY(f.waitImportEnabled());
+        f.pressImport();
 
         auto* status = f.find<QLabel>("Proceso");
         QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(AppTexts.ResultMiddle), 5000);
@@ -82,11 +79,8 @@ private slots:
     void saveFailedBox()
     {
         WindowFixture f;
-        f.addIndicator(1, {});
-        FrmInicio& w = f.start();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        f.find<QLineEdit>("Origen_Datos")->setText(longPath(f.folder, false)); // its folder is missing
-        QTRY_VERIFY_WITH_TIMEOUT(f.find<QPushButton>("cmdImportar")->isEnabled(), 5000);
+        QVERIFY(f.startForImport({}, longPath(f.folder, false))); // its folder is missing
+        QVERIFY(f.waitImportEnabled());
 
         QSize boxSize;
         QString widestWord;
@@ -104,7 +98,7 @@ private slots:
             box->button(QMessageBox::Discard)->click();
         });
         poll.start(20);
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
         QTRY_VERIFY_WITH_TIMEOUT(boxSize.isValid(), 5000);
         QVERIFY2(boxSize.width() <= 1024 && boxSize.height() <= 768,
                  qPrintable(QStringLiteral("%1x%2").arg(boxSize.width()).arg(boxSize.height())));

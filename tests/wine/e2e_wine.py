@@ -16,17 +16,16 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
-import traceback
 import zipfile
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
-from procs import Failure, Proc, Stack, poll, read_line  # noqa: E402
+from procs import Proc, poll, read_line  # noqa: E402
+from runner import run, stop_on_signal  # noqa: E402
 from sandbox import MAIN_TITLES, SPANISH_TITLE, ENGLISH_TITLE, MainWindow, Program, settings_value  # noqa: E402
-from scenarios import expect, first_difference, language_text, records  # noqa: E402
+from scenarios import expect, first_difference, language_text, records, records_file, wait_saved  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 PORT = 3  # mapped by tools/windows/wine-prefix.sh
@@ -117,10 +116,7 @@ def wait_connected(sim, window):
 def import_click(box):
     """A click on Import saves the indicator's records byte for byte."""
     dump = records(300)
-    records_file = os.path.join(box.runtime_dir, "records.txt")
-    with open(records_file, "wb") as f:
-        f.write(b"\n".join(dump) + b"\n")
-    sim = box.start_simulator("--records-file", records_file)
+    sim = box.start_simulator("--records-file", records_file(box, dump))
     box.write_settings(f"[SERIAL]\nPort={PORT}\nBaud=9600\n[LANGUAGE]\nLanguage=ESP\n")
     program = box.start_program()
     window = main_window(program)
@@ -131,14 +127,7 @@ def import_click(box):
     window.click(MainWindow.IMPORT_BUTTON)
     wait_log(sim, 'command "PR"', 10)
     expected = b"".join(r + b"\r\n" for r in dump) + b"\r\n"
-    destination = box.path("Pesadas.txt")
-
-    def saved():
-        size = os.path.getsize(destination) if os.path.exists(destination) else None
-        return size == len(expected), f"{destination}: {size} bytes of {len(expected)}"
-    poll("the records saved in Pesadas.txt beside the program", saved, 30)
-    with open(destination, "rb") as f:
-        content = f.read()
+    content = wait_saved(box.path("Pesadas.txt"), expected, 30)
     expect(content == expected, f"Pesadas.txt differs: {first_difference(expected, content)}")
     window.wait_look("the result shown and the import button enabled again",
                      lambda look: look.status_ink > 200 and look.import_enabled, 10)
@@ -182,10 +171,7 @@ def language_switch(box):
 def command_line(box):
     """pesades-cli.exe: an unattended download, its result line and exit status."""
     dump = records(120)
-    records_file = os.path.join(box.runtime_dir, "records.txt")
-    with open(records_file, "wb") as f:
-        f.write(b"\n".join(dump) + b"\n")
-    box.start_simulator("--records-file", records_file)
+    box.start_simulator("--records-file", records_file(box, dump))
     out = os.path.join(box.dir, "descarga ñ.txt")
     proc = box.wine("cli", [box.path("pesades-cli.exe"), "--import", "--port", f"COM{PORT}", "--baud", "9600",
                             "--output", "Z:" + out])
@@ -249,46 +235,14 @@ class Options:
         self.setup = glob.glob(os.path.join(dist, "pesades-*-win64-setup.exe"))[0]
 
 
-def run(name, opts):
-    artifacts = os.path.join(opts.artifacts, name)
-    shutil.rmtree(artifacts, ignore_errors=True)
-    os.makedirs(artifacts)
-    stack = Stack()
-    box = None
-    start = time.monotonic()
-    ok = False
-    try:
-        box = WineBox(opts, artifacts, stack)
-        SCENARIOS[name](box)
-        ok = True
-    except Failure as e:
-        print(f"FAIL {name}: {e}")
-    except Exception:
-        print(f"ERROR {name}:\n{traceback.format_exc()}")
-    finally:
-        if not ok and box is not None:
-            try:
-                box.snap("failure")
-            except Exception as e:
-                print(f"  (no screenshot of the failure: {e})")
-        try:
-            stack.close()
-        except Exception as e:
-            print(f"  stopping the processes: {e}")
-            ok = False
-        if box is not None:
-            box.remove()
-    print(f"{'PASS' if ok else 'FAIL'} wine_{name} ({time.monotonic() - start:.1f} s), artifacts in {artifacts}")
-    return ok
-
-
 def main(argv):
-    signal.signal(signal.SIGTERM, lambda s, f: (_ for _ in ()).throw(KeyboardInterrupt(f"signal {s}")))
+    signal.signal(signal.SIGTERM, stop_on_signal)
     if len(argv) < 6:
         print(__doc__)
         return 2
     opts = Options(argv)
-    results = [run(n, opts) for n in opts.names]
+    results = [run(n, SCENARIOS, lambda artifacts, stack: WineBox(opts, artifacts, stack), opts.artifacts,
+                   label=f"wine_{n}") for n in opts.names]
     passed = sum(results)
     print(f"wine-e2e: {passed} passed, {len(results) - passed} failed")
     return 0 if all(results) else 1
