@@ -2,6 +2,7 @@
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
 #include "settings/LoadLanguage.h"
+#include "settings/QtTexts.h"
 #include "settings/SavedChoices.h"
 #include "ui/FrmInicio.h"
 #include "ui/SingleCopy.h"
@@ -19,8 +20,9 @@ namespace {
 // computer's): at least say why no window opens.
 void tellAlreadyRunning()
 {
-    AppTexts.LanguageFile = QString::fromLatin1(
-        SavedChoices::language() == SavedChoices::Language::English ? EnglishLanguageFile : SpanishLanguageFile);
+    const bool english = SavedChoices::language() == SavedChoices::Language::English;
+    AppTexts.LanguageFile = QString::fromLatin1(english ? EnglishLanguageFile : SpanishLanguageFile);
+    QtTexts::use(english);
     QMessageBox::information(nullptr, QStringLiteral("Pesades"),
                              MessageText("AlreadyRunning",
                                          QStringLiteral("The program is already running from this folder.")));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 #include <functional>
 
@@ -16,8 +16,10 @@ namespace RunningCopy {
 // copy announces itself, so that no request arrives unheard.
 void listen(QObject* context, std::function<void()> wake);
 
-// In a later start: asks the copy with the process id `pid` to show its
-// window in front. False when that copy cannot be reached.
-bool bringToFront(qint64 pid);
+// In a later start: asks the copy with the process id `pid` on the computer
+// `host` (both as the lock file names them) to show its window in front.
+// False when that copy cannot be reached, as from another computer sharing
+// the folder, where the process id means nothing.
+bool bringToFront(qint64 pid, const QString& host);
 
 } // namespace RunningCopy

@@ -1,6 +1,7 @@
 #include "platform/RunningCopy.h"
 
 #include <QSocketNotifier>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -46,6 +47,9 @@ void listen(QObject* context, std::function<void()> wake)
     ::sigaction(SIGUSR1, &action, nullptr);
 }
 
-bool bringToFront(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), SIGUSR1) == 0; }
+bool bringToFront(qint64 pid, const QString& host)
+{
+    return pid > 0 && host == QSysInfo::machineHostName() && ::kill(pid_t(pid), SIGUSR1) == 0;
+}
 
 } // namespace RunningCopy

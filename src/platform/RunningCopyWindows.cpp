@@ -31,8 +31,14 @@ BOOL CALLBACK takeFrontWindow(HWND window, LPARAM searchAddress)
 // copy needs to hear nothing.
 void listen(QObject*, std::function<void()>) {}
 
-bool bringToFront(qint64 pid)
+bool bringToFront(qint64 pid, const QString& host)
 {
+    // The lock file names the computer as Windows does, in capitals.
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!::GetComputerNameW(name, &length)
+        || host.compare(QString::fromWCharArray(name, int(length)), Qt::CaseInsensitive) != 0)
+        return false;
     Search search{DWORD(pid)};
     ::EnumWindows(takeFrontWindow, reinterpret_cast<LPARAM>(&search));
     if (!search.found)

@@ -3,7 +3,6 @@
 #include "platform/RunningCopy.h"
 
 #include <QApplication>
-#include <QSysInfo>
 #include <QWidget>
 
 SingleCopy::SingleCopy(const QString& lockPath) : m_lock(lockPath)
@@ -24,10 +23,7 @@ bool SingleCopy::bringRunningToFront()
     qint64 pid = 0;
     QString host;
     QString application;
-    // A folder shared over the network may be held from another computer,
-    // where that process id means nothing.
-    return m_lock.getLockInfo(&pid, &host, &application) && host == QSysInfo::machineHostName()
-           && RunningCopy::bringToFront(pid);
+    return m_lock.getLockInfo(&pid, &host, &application) && RunningCopy::bringToFront(pid, host);
 }
 
 void SingleCopy::showInFront(QWidget& window)

@@ -16,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.dont_write_bytecode = True
@@ -223,8 +224,46 @@ def installer(box):
     shutil.rmtree(installed)
 
 
+def viewable(box, wid):
+    return "IsViewable" in box.x.run(["xwininfo", "-id", str(wid)])
+
+
+def second_start_partial(box):
+    """A second start brings the minimised window back and ends with 0; a cable
+    pulled during the import leaves a notice that waits for the user."""
+    sim = box.start_simulator("--baud", 9600, "--records", 300, "--vanish-after", 3000)
+    box.write_settings(f"[SERIAL]\nPort={PORT}\nBaud=9600\n[LANGUAGE]\nLanguage=ESP\n")
+    program = box.start_program()
+    window = main_window(program)
+    wait_connected(sim, window)
+
+    box.x.xdotool("windowminimize", "--sync", window.wid)
+    second = box.start_program()
+    code, _ = second.wait_exit("the second start", START_DEADLINE)
+    expect(code == 0, f"the second start ended with {code}, not 0")
+    poll("the first window back on screen", lambda: (viewable(box, window.wid), "not viewable"), 10)
+    expect(program.proc.running(), "the first copy ended")
+
+    window.click(MainWindow.IMPORT_BUTTON)
+    wait_log(sim, 'command "PR"', 10)
+    notice_title = language_text(box, "ERRORS", "Error1")
+    wid, _ = program.wait_window(lambda t: t == notice_title, "the partial-import notice", 30)
+    time.sleep(2.5)
+    expect(any(w == wid for w, _ in program.windows()), "the partial-import notice went away by itself")
+    box.x.park_pointer()
+    shot = box.snap("partial-import")
+    shot.crop(box.x.frame_rect(wid)).save_png(os.path.join(box.artifacts, "partial-import.png"))
+    with open(box.path("Pesadas.txt"), "rb") as f:
+        saved = f.read()
+    expect(len(saved) == 3000 + 2, f"Pesadas.txt should hold the 3000 bytes sent before the loss and CR LF, "
+                                   f"it has {len(saved)} bytes")
+    box.x.press(wid, "Return")
+    poll("the notice acknowledged", lambda: (all(w != wid for w, _ in program.windows()), program.seen_titles), 10)
+
+
 SCENARIOS = {"import_click": import_click, "missing_port": missing_port,
-             "language_switch": language_switch, "command_line": command_line, "installer": installer}
+             "language_switch": language_switch, "command_line": command_line, "installer": installer,
+             "second_start_partial": second_start_partial}
 
 
 class Options:
