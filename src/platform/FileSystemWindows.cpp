@@ -16,6 +16,9 @@ namespace {
 
 std::wstring native(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
+constexpr DWORD DiskQuotaExceeded = 1295;
+
 // Reports the failure GetLastError() describes; call it before any other
 // system call can change the code.
 bool failWithLastError(WriteFailure* failure)
@@ -27,7 +30,7 @@ bool failWithLastError(WriteFailure* failure)
     switch (code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case DiskQuotaExceeded:
         failure->cause = Cause::DiskFull;
         break;
     case ERROR_FILENAME_EXCED_RANGE:
