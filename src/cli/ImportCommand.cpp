@@ -111,6 +111,8 @@ QString ImportCommand::chosenOutput()
         SavedChoices::language() == SavedChoices::Language::English ? EnglishLanguageFile : SpanishLanguageFile);
     NoWindow none;
     LoadLanguage(AppTexts.LanguageFile, none);
+    // Only the file name follows the saved language: the command line speaks English.
+    AppTexts.LanguageFile = QString::fromLatin1(EnglishLanguageFile);
     return AppTexts.DefaultFileName.isEmpty() ? QString() : DefaultDestinationPath();
 }
 

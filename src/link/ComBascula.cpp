@@ -2,6 +2,7 @@
 
 #include "link/PortText.h"
 #include "platform/FileSystem.h"
+#include "settings/LoadLanguage.h"
 
 ComBascula::ComBascula(QObject* parent) : QObject(parent)
 {
@@ -88,17 +89,22 @@ QString ComBascula::deviceToOpen() const
     const QString device = m_map.deviceToOpen(m_commPort, &dangling);
     if (device.isEmpty() && !dangling.isEmpty())
         throw CommError(CommError::InvalidPortNumber,
-                        tr("%1 points to %2, which does not exist. Check that the device is plugged in.")
+                        MessageText("PortLinkMissing",
+                                    QStringLiteral(
+                                        "%1 points to %2, which does not exist. Check that the device is plugged in."))
                             .arg(portName(), dangling));
     if (const QString gone = device.isEmpty() ? m_map.goneEntry(m_commPort) : QString(); !gone.isEmpty())
         throw CommError(CommError::InvalidPortNumber,
-                        tr("%1 was %2, which is gone. Put it back or choose another port: until the program "
-                           "ends, %1 stands for no other device.")
+                        MessageText("PortGone",
+                                    QStringLiteral(
+                                        "%1 was %2, which is gone. Put it back or choose another port: until "
+                                        "the program ends, %1 stands for no other device."))
                             .arg(portName(), gone));
     if (device.isEmpty())
         throw CommError(CommError::InvalidPortNumber,
-                        tr("There is no serial port %1 on this computer. Check that the device is "
-                           "plugged in and choose another port.")
+                        MessageText("PortMissing",
+                                    QStringLiteral("There is no serial port %1 on this computer. Check that the "
+                                                   "device is plugged in and choose another port."))
                             .arg(portName()));
     return device;
 }
@@ -153,19 +159,24 @@ void ComBascula::throwOpenFailure(const QString& device)
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
         throw CommError(CommError::InvalidPortNumber,
-                        tr("There is no serial port %1 on this computer, or its device was unplugged. "
-                           "Plug it in or choose another port.")
+                        MessageText("PortUnplugged",
+                                    QStringLiteral("There is no serial port %1 on this computer, or its device "
+                                                   "was unplugged. Plug it in or choose another port."))
                             .arg(portAndDevice(device)));
     case QSerialPort::PermissionError:
         // The same error comes for a lock held by another program; only the
         // file's own permissions tell the two apart.
         if (!FileSystem::mayOpenDevice(device))
             throw CommError(CommError::PermissionDenied,
-                            tr("You may not open %1 (%2). Add your user to the \"dialout\" group "
-                               "(sudo usermod -aG dialout $USER), then log out and in again.")
+                            MessageText("PortNoPermission",
+                                        QStringLiteral(
+                                            "You may not open %1 (%2). Add your user to the \"dialout\" group "
+                                            "(sudo usermod -aG dialout $USER), then log out and in again."))
                                 .arg(portName(), device));
         throw CommError(CommError::PortAlreadyOpen,
-                        tr("%1 is in use by another program. Close that program and try again.")
+                        MessageText("PortBusy",
+                                    QStringLiteral(
+                                        "%1 is in use by another program. Close that program and try again."))
                             .arg(portAndDevice(device)));
     case QSerialPort::OpenError:
         throw CommError(CommError::PortAlreadyOpen, tr("%1 is already open.").arg(portName()));
@@ -173,7 +184,8 @@ void ComBascula::throwOpenFailure(const QString& device)
         // Opened, but the line could not be set up: not a serial device, or one
         // that refuses the settings.
         throw CommError(CommError::LineSettingsRefused,
-                        tr("%1 cannot be used as a serial port: %2.").arg(portAndDevice(device), why));
+                        MessageText("PortNotSerial", QStringLiteral("%1 cannot be used as a serial port: %2."))
+                            .arg(portAndDevice(device), why));
     }
 }
 
@@ -236,7 +248,9 @@ void ComBascula::onError(QSerialPort::SerialPortError error)
     m_port.close();
     setState(LinkState::Lost);
     raiseEvent(comEvLinkLost);
-    emit linkLost(tr("The connection on %1 was lost (%2). Check the cable and the adapter.").arg(portName(), why));
+    emit linkLost(MessageText("ConnectionLost",
+                              QStringLiteral("The connection on %1 was lost (%2). Check the cable and the adapter."))
+                      .arg(portName(), why));
 }
 
 void ComBascula::setState(LinkState state)

@@ -1,8 +1,8 @@
 #include "platform/FileSystem.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,6 +16,66 @@ namespace {
 bool statOf(const QString& path, struct stat* status)
 {
     return ::stat(QFile::encodeName(path).constData(), status) == 0;
+}
+
+// Reports the failure `errno` describes; call it before anything else can
+// change errno.
+bool failWithErrno(WriteFailure* failure)
+{
+    const int code = errno;
+    if (!failure)
+        return false;
+    using Cause = WriteFailure::Cause;
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+        failure->cause = Cause::DiskFull;
+        break;
+    case ENAMETOOLONG:
+        failure->cause = Cause::NameTooLong;
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        failure->cause = Cause::NoPermission;
+        break;
+    default:
+        failure->cause = Cause::Other;
+    }
+    failure->systemText = qt_error_string(code);
+    return false;
+}
+
+// Hands an open descriptor to `file`, which closes it from then on.
+bool adopt(int fd, QFile& file, QIODevice::OpenMode mode, WriteFailure* failure)
+{
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    if (failure)
+        *failure = {WriteFailure::Cause::Other, file.errorString()};
+    return false;
+}
+
+bool writeAllTo(int fd, QByteArrayView bytes, qint64* written, WriteFailure* failure)
+{
+    qint64 done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC; // nothing taken and no reason given: a full device says so
+            ok = failWithErrno(failure);
+            break;
+        }
+        done += n;
+    }
+    if (written)
+        *written = done;
+    return ok;
 }
 
 } // namespace
@@ -34,35 +94,41 @@ PathKind pathKind(const QString& path)
     return S_ISREG(status.st_mode) ? PathKind::RegularFile : PathKind::Device;
 }
 
-bool openDevice(const QString& path, QFile& device, QString* error)
+bool openDevice(const QString& path, QFile& device, WriteFailure* failure)
 {
-    const auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     // Non-blocking, so that neither a missing carrier nor a pipe without a
     // reader (ENXIO) can make the open wait.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return fail(qt_error_string(errno));
+        return failWithErrno(failure);
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !(S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
         ::close(fd);
-        return fail(QCoreApplication::translate("FileSystem", "%1 is no longer a device.").arg(path));
+        if (failure)
+            *failure = {WriteFailure::Cause::NotADevice, QString()};
+        return false;
     }
     // The writes wait for the device as they always did.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const QString why = qt_error_string(errno);
+        failWithErrno(failure);
         ::close(fd);
-        return fail(why);
+        return false;
     }
-    if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(device.errorString());
-    }
-    return true;
+    return adopt(fd, device, QIODevice::WriteOnly | QIODevice::Unbuffered, failure);
+}
+
+bool openToAppend(const QString& path, QFile& file, WriteFailure* failure)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failWithErrno(failure);
+    return adopt(fd, file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, failure);
+}
+
+bool writeAll(QFileDevice& file, QByteArrayView bytes, qint64* written, WriteFailure* failure)
+{
+    return writeAllTo(file.handle(), bytes, written, failure);
 }
 
 bool isReadOnly(const QString& path)
@@ -74,36 +140,63 @@ bool isReadOnly(const QString& path)
            && (!(status.st_mode & S_IWUSR) || ::access(QFile::encodeName(path).constData(), W_OK) != 0);
 }
 
-bool writeAndReplace(const QString& target, std::initializer_list<QByteArrayView> parts, QString* error)
+bool writeAndReplace(const QString& target, std::initializer_list<QByteArrayView> parts, WriteFailure* failure)
 {
-    const auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
+    // By hand rather than with QSaveFile, so that errno still tells why when
+    // a step fails. The new file takes a short name of its own, so that a
+    // name that is just short enough is not made too long by the suffix.
+    const QFileInfo info(target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray temporary = QFile::encodeName(
+        info.absolutePath() + QLatin1Char('/') + info.fileName().left(32)
+        + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    // Created as any new file is (0666 less the umask); one that replaces a
+    // file keeps that file's permissions.
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failWithErrno(failure);
+    const auto abandon = [&] {
+        ::close(fd);
+        ::unlink(temporary.constData());
         return false;
     };
-    // Unbuffered and checked here, because QSaveFile commits a truncated file
-    // when a buffered write fails at the end (full disk).
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
+    struct stat old {};
+    if (statOf(target, &old) && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        failWithErrno(failure);
+        return abandon();
+    }
     for (QByteArrayView part : parts)
-        if (file.write(part.data(), part.size()) != part.size())
-            return fail(file.errorString()); // the unfinished temporary file goes with `file`
-    QString why;
-    if (!syncToDisk(file, &why))
-        return fail(why);
-    if (!file.commit())
-        return fail(file.errorString());
+        if (!writeAllTo(fd, part, nullptr, failure))
+            return abandon();
+    if (::fsync(fd) != 0) {
+        failWithErrno(failure);
+        return abandon();
+    }
+    if (::close(fd) != 0) {
+        failWithErrno(failure);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        failWithErrno(failure);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder. The file is in
+    // place by now, so a folder that cannot be synced (some file systems
+    // refuse) is no failure of the save.
+    if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 
-bool syncToDisk(QFileDevice& file, QString* error)
+bool syncToDisk(QFileDevice& file, WriteFailure* failure)
 {
     if (::fsync(file.handle()) == 0)
         return true;
-    if (error)
-        *error = qt_error_string(errno);
-    return false;
+    return failWithErrno(failure);
 }
 
 bool mayOpenDevice(const QString& device) { return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0; }

@@ -11,18 +11,55 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("AtomicFile", text); }
 
+// The reason a person reads for a failed write to `path` (as the user gave it).
+QString reasonFor(const QString& path, const FileSystem::WriteFailure& failure)
+{
+    using Cause = FileSystem::WriteFailure::Cause;
+    switch (failure.cause) {
+    case Cause::DiskFull:
+        return MessageText("FileDiskFull", QStringLiteral("There is no room left on the disk for %1.")).arg(path);
+    case Cause::NameTooLong:
+        return MessageText("FileNameTooLong", QStringLiteral("The name %1 is too long for the system.")).arg(path);
+    case Cause::NoPermission:
+        return MessageText("FileNoPermission", QStringLiteral("You may not write to %1.")).arg(path);
+    case Cause::NotADevice:
+        return MessageText("FileNotDevice", QStringLiteral("%1 is no longer a device.")).arg(path);
+    case Cause::Other:
+        break;
+    }
+    const QString own = MessageText("FileNotWritten", QStringLiteral("%1 could not be written.")).arg(path);
+    return failure.systemText.isEmpty() ? own : QStringLiteral("%1 [%2]").arg(own, failure.systemText);
+}
+
+// Where replace() and append() say why they failed.
+class Outcome {
+public:
+    Outcome(const QString& path, QString* error) : m_path(path), m_error(error) {}
+
+    bool fail(const QString& why) const
+    {
+        if (m_error)
+            *m_error = why;
+        return false;
+    }
+    bool fail(const FileSystem::WriteFailure& failure) const { return fail(reasonFor(m_path, failure)); }
+
+private:
+    QString m_path;
+    QString* m_error;
+};
+
 // A device (a printer port, a terminal) cannot be replaced, only written to;
 // renaming a file over it would destroy the device node.
-template <typename Fail>
-bool writeToDevice(const QString& path, std::initializer_list<QByteArrayView> parts, const Fail& fail)
+bool writeToDevice(const QString& path, std::initializer_list<QByteArrayView> parts, const Outcome& outcome)
 {
     QFile device;
-    QString why;
-    if (!FileSystem::openDevice(path, device, &why))
-        return fail(why);
+    FileSystem::WriteFailure failure;
+    if (!FileSystem::openDevice(path, device, &failure))
+        return outcome.fail(failure);
     for (QByteArrayView part : parts)
-        if (device.write(part.data(), part.size()) != part.size())
-            return fail(device.errorString());
+        if (!FileSystem::writeAll(device, part, nullptr, &failure))
+            return outcome.fail(failure);
     return true;
 }
 
@@ -37,7 +74,7 @@ Target examine(const QString& path)
 {
     Target t;
     if (path.isEmpty()) {
-        t.problem = tr("No file name is given.");
+        t.problem = MessageText("FileNoName", QStringLiteral("No file name is given."));
         return t;
     }
     // A link is followed: the file it names is the one written, the link stays.
@@ -71,6 +108,21 @@ Target examine(const QString& path)
     return t;
 }
 
+// What replace() and append() share: the target is examined, a device is
+// written to, and only a file goes on to `writeFile(resolvedPath, outcome)`.
+template <typename WriteFile>
+bool writeTo(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error,
+             const WriteFile& writeFile)
+{
+    const Outcome outcome(path, error);
+    const Target target = examine(path);
+    if (!target.problem.isEmpty())
+        return outcome.fail(target.problem);
+    if (target.isDevice)
+        return writeToDevice(target.resolved, parts, outcome);
+    return writeFile(target.resolved, outcome);
+}
+
 } // namespace
 
 namespace AtomicFile {
@@ -82,54 +134,42 @@ bool replace(const QString& path, const QByteArray& bytes, QString* error)
 
 bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error)
 {
-    const auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    const Target target = examine(path);
-    if (!target.problem.isEmpty())
-        return fail(target.problem);
-    if (target.isDevice)
-        return writeToDevice(target.resolved, parts, fail);
-    return FileSystem::writeAndReplace(target.resolved, parts, error);
+    return writeTo(path, parts, error, [&](const QString& resolved, const Outcome& outcome) {
+        FileSystem::WriteFailure failure;
+        return FileSystem::writeAndReplace(resolved, parts, &failure) || outcome.fail(failure);
+    });
 }
 
 bool append(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    const Target target = examine(path);
-    if (!target.problem.isEmpty())
-        return fail(target.problem);
-    if (target.isDevice)
-        return writeToDevice(target.resolved, {QByteArrayView(bytes)}, fail);
-
-    QFile file(target.resolved);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    const qint64 oldEnd = file.size();
-    // The old content is on the disk before the new bytes start, so a crash
-    // can cost at most the new bytes, never what was there.
-    QString why;
-    if (!FileSystem::syncToDisk(file, &why))
-        return fail(why);
-    const qint64 written = file.write(bytes.constData(), bytes.size());
-    if (written != bytes.size())
-        why = tr("%1 of %2 bytes went in: %3").arg(qMax<qint64>(written, 0)).arg(bytes.size()).arg(file.errorString());
-    else if (FileSystem::syncToDisk(file, &why))
-        return true;
-    // Whatever part went in comes out again: the file ends where it ended.
-    QString ignored;
-    if (file.resize(oldEnd) && FileSystem::syncToDisk(file, &ignored))
-        return fail(tr("The bytes could not be added to %1 (%2); the file was left as it was.").arg(path, why));
-    return fail(tr("The bytes could not be added to %1 (%2), and the file could not be cut back to its old "
-                   "end at byte %3.")
-                    .arg(path, why)
-                    .arg(oldEnd));
+    const QByteArrayView added(bytes);
+    return writeTo(path, {added}, error, [&](const QString& resolved, const Outcome& outcome) {
+        QFile file;
+        FileSystem::WriteFailure failure;
+        if (!FileSystem::openToAppend(resolved, file, &failure))
+            return outcome.fail(failure);
+        const qint64 oldEnd = file.size();
+        // The old content is on the disk before the new bytes start, so a crash
+        // can cost at most the new bytes, never what was there.
+        if (!FileSystem::syncToDisk(file, &failure))
+            return outcome.fail(failure);
+        qint64 written = 0;
+        QString why;
+        if (!FileSystem::writeAll(file, added, &written, &failure))
+            why = tr("%1 of %2 bytes went in: %3").arg(written).arg(bytes.size()).arg(reasonFor(path, failure));
+        else if (FileSystem::syncToDisk(file, &failure))
+            return true;
+        else
+            why = reasonFor(path, failure);
+        // Whatever part went in comes out again: the file ends where it ended.
+        if (file.resize(oldEnd) && FileSystem::syncToDisk(file, nullptr))
+            return outcome.fail(
+                tr("The bytes could not be added to %1 (%2); the file was left as it was.").arg(path, why));
+        return outcome.fail(tr("The bytes could not be added to %1 (%2), and the file could not be cut back to "
+                               "its old end at byte %3.")
+                                .arg(path, why)
+                                .arg(oldEnd));
+    });
 }
 
 } // namespace AtomicFile

@@ -190,8 +190,9 @@ private slots:
         QVERIFY2(r.status == 2, said(r));
         QVERIFY2(r.err.contains("does not exist"), r.err);
 
-        f.folder.write(QStringLiteral("DB_ORVETA.ini"), "[SERIAL]\r\nPort=11\r\n");
-        r = f.run({"--import", "--output", out});
+        // Spanish saved: it names the default file, but the command line speaks English.
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"), "[SERIAL]\r\nPort=11\r\n[LANGUAGE]\r\nLanguage=ESP\r\n");
+        r = f.run({"--import"});
         QVERIFY2(r.status == 2, said(r));
         QVERIFY2(r.err.contains("There is no serial port COM11"), r.err);
         QCOMPARE(CliFixture::names(f.work.path()), QStringList());

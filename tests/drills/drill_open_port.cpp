@@ -1,7 +1,10 @@
 // Opens one port the way the program does and says what happened:
-// "open", or the error number and message. Run as another user by the
+// "open", or the error number and message, in the language of the file
+// given last (none: the built-in English). Run as another user by the
 // permission drill.
 #include "link/ComBascula.h"
+#include "settings/AppPaths.h"
+#include "settings/Declarationes.h"
 
 #include <QCoreApplication>
 
@@ -10,9 +13,13 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: drill_open_port PORTS_FOLDER PORT_NUMBER\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: drill_open_port PORTS_FOLDER PORT_NUMBER [FOLDER LANGUAGE_FILE]\n");
         return 2;
+    }
+    if (argc == 5) {
+        AppPaths::setExecutableDir(QString::fromLocal8Bit(argv[3]));
+        AppTexts.LanguageFile = QString::fromLocal8Bit(argv[4]);
     }
     ComBascula com;
     com.portMap().setPortsFolder(QString::fromLocal8Bit(argv[1]));

@@ -1,8 +1,10 @@
 // What an unprivileged user meets: a device that exists but that this user
-// may not open (the message must say so and point to the dialout group), and
+// may not open (the message must say so and point to the dialout group), a
+// folder that may not be written to (the message says so, not the system), and
 // a settings file that may be written but not read (it must not be replaced
 // by one that holds only the entry written). Tests run as root, who may open
 // anything, so the attempts run as the unprivileged user "nobody".
+#include "LanguageText.h"
 #include "SimIndicator.h"
 #include "TestFolder.h"
 
@@ -15,6 +17,13 @@
 namespace {
 
 constexpr uid_t Nobody = 65534;
+
+void inBothLanguages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Spanish") << "LANGUAGE_ESP.dat";
+    QTest::newRow("English") << "LANGUAGE_ENG.dat";
+}
 
 } // namespace
 
@@ -50,9 +59,13 @@ private slots:
             QSKIP("setpriv (util-linux) is missing");
     }
 
+    void deviceNotPermitted_data() { inBothLanguages(); }
+
     void deviceNotPermitted()
     {
+        QFETCH(QString, language);
         TestFolder folder;
+        folder.addLanguageFiles();
         // The other user must reach the ports folder, not the device.
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                  | QFile::ReadOther | QFile::ExeOther);
@@ -60,9 +73,28 @@ private slots:
         QVERIFY(indicator.open(folder.portLink(1)));
         QFile::setPermissions(indicator.slavePath(), QFile::ReadOwner | QFile::WriteOwner);
 
-        const QString said = asNobody("drill_open_port", {folder.portsFolder(), QStringLiteral("1")});
+        const QString said =
+            asNobody("drill_open_port", {folder.portsFolder(), QStringLiteral("1"), folder.path(), language});
         QVERIFY2(said.startsWith(QStringLiteral("8010 ")), qPrintable(said));
+        QVERIFY2(fillsIn(said.mid(5), messageIn(language, "PortNoPermission")), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("dialout")), qPrintable(said));
+    }
+
+    void folderNotPermitted_data() { inBothLanguages(); }
+
+    // The folder is root's: the other user may look in, not write.
+    void folderNotPermitted()
+    {
+        QFETCH(QString, language);
+        TestFolder folder;
+        folder.addLanguageFiles();
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                 | QFile::ReadOther | QFile::ExeOther);
+        const QString target = folder.file(QStringLiteral("records.txt"));
+
+        const QString said = asNobody("drill_save_file", {folder.path(), language, target});
+        QCOMPARE(said, QStringLiteral("refused ") + messageIn(language, "FileNoPermission").arg(target));
+        QVERIFY(!QFile::exists(target));
     }
 
     // The folder and the file are the user's, but the file may only be written.

@@ -1,4 +1,5 @@
 // The serial component against the simulated indicator on a real pseudo-terminal.
+#include "LanguageText.h"
 #include "link/ComBascula.h"
 #include "SimIndicator.h"
 #include "TestPorts.h"
@@ -118,41 +119,45 @@ private slots:
         QTest::addColumn<Attempt>("attempt");
         QTest::addColumn<int>("number");
         QTest::addColumn<bool>("staysOpen");
+        // The key of the language files' text the user reads, for the
+        // failures a user meets; programming faults may stay in English.
+        QTest::addColumn<QString>("key");
         const Attempt openCom7 = [](ComBascula& com) { openAt(com, 7); };
         const Attempt openCom5 = [](ComBascula& com) { openAt(com, 5); };
 
-        QTest::newRow("nothing mapped") << NothingBefore << openCom7 << int(CommError::InvalidPortNumber) << false;
+        QTest::newRow("nothing mapped") << NothingBefore << openCom7 << int(CommError::InvalidPortNumber) << false
+                                        << "PortMissing";
         QTest::newRow("link to nothing")
             << Setup([](const TestFolder& folder, ComBascula&) {
                    QVERIFY(QFile::link(folder.file(QStringLiteral("gone")), folder.portLink(7)));
                })
-            << openCom7 << int(CommError::InvalidPortNumber) << false;
+            << openCom7 << int(CommError::InvalidPortNumber) << false << "PortLinkMissing";
         QTest::newRow("port number 0") << NothingBefore << Attempt([](ComBascula& com) { com.setCommPort(0); })
-                                       << int(CommError::InvalidPortNumber) << false;
+                                       << int(CommError::InvalidPortNumber) << false << "";
         QTest::newRow("open in this program") << NothingBefore << Attempt([](ComBascula& com) {
             openAt(com, 5);
             com.setPortOpen(true);
-        }) << int(CommError::PortAlreadyOpen) << true;
+        }) << int(CommError::PortAlreadyOpen) << true << "";
         QTest::newRow("held by another component")
             << Setup([](const TestFolder&, ComBascula& other) { openAt(other, 5); }) << openCom5
-            << int(CommError::PortAlreadyOpen) << false;
+            << int(CommError::PortAlreadyOpen) << false << "PortBusy";
         QTest::newRow("regular file refuses line settings")
             << Setup([](const TestFolder& folder, ComBascula&) {
                    folder.write(QStringLiteral("ports/COM7"), "not a serial device");
                })
-            << openCom7 << int(CommError::LineSettingsRefused) << false;
+            << openCom7 << int(CommError::LineSettingsRefused) << false << "PortNotSerial";
         QTest::newRow("settings text not understood")
             << NothingBefore << Attempt([](ComBascula& com) { com.setSettings(QStringLiteral("abc,n,8,1")); })
-            << int(CommError::InvalidPropertyValue) << false;
+            << int(CommError::InvalidPropertyValue) << false << "";
         QTest::newRow("port changed while open") << NothingBefore << Attempt([](ComBascula& com) {
             openAt(com, 5);
             com.setCommPort(6);
-        }) << int(CommError::NotWhileOpen) << true;
+        }) << int(CommError::NotWhileOpen) << true << "";
         QTest::newRow("input while closed") << NothingBefore << Attempt([](ComBascula& com) { com.Input(); })
-                                            << int(CommError::OnlyWhileOpen) << false;
+                                            << int(CommError::OnlyWhileOpen) << false << "";
         QTest::newRow("output while closed") << NothingBefore
                                              << Attempt([](ComBascula& com) { com.setOutput("P\r"); })
-                                             << int(CommError::OnlyWhileOpen) << false;
+                                             << int(CommError::OnlyWhileOpen) << false << "";
     }
 
     void errors()
@@ -161,7 +166,10 @@ private slots:
         QFETCH(Attempt, attempt);
         QFETCH(int, number);
         QFETCH(bool, staysOpen);
+        QFETCH(QString, key);
         TestFolder folder;
+        folder.addLanguageFiles();
+        AppTexts.LanguageFile = QStringLiteral("LANGUAGE_ESP.dat");
         sim::Indicator indicator;
         QVERIFY(indicator.open(folder.portLink(5)));
         ComBascula com, other;
@@ -181,6 +189,8 @@ private slots:
         }
         QCOMPARE(caught, number);
         QVERIFY(!message.isEmpty());
+        if (!key.isEmpty())
+            QVERIFY2(fillsIn(message, messageNow(key.toLatin1().constData())), qPrintable(message));
         // A failed open leaves nothing open behind.
         QCOMPARE(com.PortOpen(), staysOpen);
     }
@@ -190,6 +200,8 @@ private slots:
     void vanishReportedOnce()
     {
         TestFolder folder;
+        folder.addLanguageFiles();
+        AppTexts.LanguageFile = QStringLiteral("LANGUAGE_ESP.dat");
         sim::Indicator indicator;
         QVERIFY(indicator.open(folder.portLink(4)));
         ComBascula com;
@@ -202,7 +214,8 @@ private slots:
         QVERIFY(!com.PortOpen());
         QCOMPARE(com.state(), ComBascula::LinkState::Lost);
         QCOMPARE(com.CommEvent(), ComBascula::comEvLinkLost);
-        QVERIFY(!lost.first().first().toString().isEmpty());
+        const QString loss = lost.first().first().toString();
+        QVERIFY2(fillsIn(loss, messageNow("ConnectionLost")), qPrintable(loss));
         const int eventsAtLoss = events.count();
         QTest::qWait(300);
         QCOMPARE(lost.count(), 1);
@@ -214,6 +227,8 @@ private slots:
             QFAIL("opened a vanished device");
         } catch (const CommError& e) {
             QCOMPARE(e.number(), CommError::InvalidPortNumber);
+            QVERIFY2(fillsIn(e.message(), messageNow("PortLinkMissing")) || fillsIn(e.message(), messageNow("PortGone")),
+                     qPrintable(e.message()));
         }
         sim::Indicator back;
         QVERIFY(back.open(folder.portLink(4)));

@@ -1,5 +1,6 @@
 // The destination file: byte for byte, replaced atomically, counted by the
 // line rule.
+#include "LanguageText.h"
 #include "PipeWatchdog.h"
 #include "link/DumpFile.h"
 #include "TestFolder.h"
@@ -8,9 +9,51 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// A small file system of the test's own on a folder, gone again with this
+// object. Only root may mount one.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, unsigned long flags) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", flags, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+
+    // Takes every byte left.
+    void fill() const
+    {
+        const int fd = ::open((m_folder + "/filler").constData(), O_WRONLY | O_CREAT, 0644);
+        const QByteArray block(4096, 'f');
+        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        ::close(fd);
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
 
 class DumpFileTest : public QObject {
     Q_OBJECT
@@ -113,6 +156,56 @@ private slots:
         QVERIFY(!why.isEmpty());
         QCOMPARE(folder.read(QStringLiteral("readonly.txt")), QByteArray("previous import"));
         QVERIFY(QFileInfo(folder.file(QStringLiteral("folder"))).isDir());
+    }
+
+    // The system refuses the file: the reason is the program's own, in the
+    // chosen language, whether the reply replaces the file or is added to it.
+    void systemRefuses_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("appending");
+        for (const char* language : {"LANGUAGE_ESP.dat", "LANGUAGE_ENG.dat"})
+            for (const char* cause : {"FileNameTooLong", "FileDiskFull", "FileNoPermission"})
+                for (bool appending : {false, true})
+                    QTest::addRow("%s %s %s", language, cause, appending ? "append" : "save")
+                        << QString::fromLatin1(language) << QString::fromLatin1(cause) << appending;
+    }
+
+    void systemRefuses()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, cause);
+        QFETCH(bool, appending);
+        TestFolder folder;
+        folder.addLanguageFiles();
+        AppTexts.LanguageFile = language;
+        QString target = folder.file(QString(300, QLatin1Char('n')));
+        std::unique_ptr<SmallDisk> disk;
+        if (cause != QLatin1String("FileNameTooLong")) {
+            // Root writes past any permission, but not to a read-only disk.
+            const bool full = cause == QLatin1String("FileDiskFull");
+            disk = std::make_unique<SmallDisk>(folder.file(QStringLiteral("disk")), full ? 0 : MS_RDONLY);
+            if (!disk->mounted())
+                QSKIP("cannot mount a small disk here (not root)");
+            if (full)
+                disk->fill();
+            target = folder.file(QStringLiteral("disk/records.txt"));
+        }
+
+        QString why;
+        const QByteArray reply(1000, 'r');
+        QVERIFY(!(appending ? DumpFile::append(target, reply, &why) : DumpFile::save(target, reply, &why)));
+        const QString expected = messageIn(language, cause.toLatin1().constData()).arg(target);
+        QVERIFY(!expected.isEmpty());
+        if (appending)
+            QVERIFY2(why.contains(expected), qPrintable(why));
+        else
+            QCOMPARE(why, expected);
+        // A save leaves nothing behind: no half-written or temporary file.
+        if (disk && !appending)
+            QCOMPARE(QDir(folder.file(QStringLiteral("disk"))).entryList(QDir::Files | QDir::Hidden),
+                     cause == QLatin1String("FileDiskFull") ? QStringList{"filler"} : QStringList{});
     }
 
     // A pipe or a socket is refused at once with a reason naming it, and

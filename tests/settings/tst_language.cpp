@@ -68,12 +68,17 @@ private slots:
             {"ERRORS", {"Error1", "Error2"}},
             {"MESSAGES", {"ImportNotStarted", "PortRefused", "BaudRefused", "SettingsNotSaved", "SaveFailed",
                           "SaveElsewhere", "RecordsDiscarded", "LinkLost", "PortInUse", "AlreadyRunning", "PartialImport", "NoAnswer",
-                          "FileIsFolder", "FolderMissing", "FileReadOnly", "FileIsPipe", "FileIsSocket"}}};
+                          "FileIsFolder", "FolderMissing", "FileReadOnly", "FileIsPipe", "FileIsSocket", "FileNoName",
+                          "FileDiskFull", "FileNameTooLong", "FileNoPermission", "FileNotDevice", "FileNotWritten",
+                          "PortMissing", "PortUnplugged", "PortLinkMissing", "PortGone", "PortNoPermission", "PortBusy",
+                          "PortNotSerial", "ConnectionLost"}}};
         for (auto it = keys.begin(); it != keys.end(); ++it)
             for (const QString& key : it.value()) {
                 QString value;
                 ReadIniValue(file, it.key(), key, value);
                 QVERIFY2(!value.isEmpty(), qPrintable(it.key() + '/' + key));
+                // A longer value would be cut short when read.
+                QVERIFY2(value.size() < 254, qPrintable(it.key() + '/' + key));
             }
         QString value;
         ReadIniValue(file, QStringLiteral("TEXT"), QStringLiteral("text1"), value);
@@ -83,12 +88,21 @@ private slots:
         // The file dialog filter comes in pairs of description and pattern.
         ReadIniValue(file, QStringLiteral("TEXT"), QStringLiteral("text10"), value);
         QCOMPARE(value.split('|').size() % 2, 0);
-        // Messages that name a file have a place for it.
-        for (const char* key :
-             {"SettingsNotSaved", "SaveFailed", "FileIsFolder", "FolderMissing", "FileReadOnly", "FileIsPipe", "FileIsSocket"}) {
+        // Messages that name a file or a port have a place for it, and those
+        // that name the device or the system's words a place for them too.
+        for (const char* key : {"SettingsNotSaved", "SaveFailed", "FileIsFolder", "FolderMissing", "FileReadOnly",
+                                "FileIsPipe", "FileIsSocket", "FileDiskFull", "FileNameTooLong", "FileNoPermission",
+                                "FileNotDevice", "FileNotWritten", "PortMissing", "PortUnplugged", "PortBusy"}) {
             ReadIniValue(file, QStringLiteral("MESSAGES"), QLatin1String(key), value);
-            QVERIFY(value.contains(QStringLiteral("%1")));
+            QVERIFY2(value.contains(QStringLiteral("%1")), key);
         }
+        for (const char* key : {"PortLinkMissing", "PortGone", "PortNoPermission", "PortNotSerial", "ConnectionLost"}) {
+            ReadIniValue(file, QStringLiteral("MESSAGES"), QLatin1String(key), value);
+            QVERIFY2(value.contains(QStringLiteral("%1")) && value.contains(QStringLiteral("%2")), key);
+        }
+        // The advice on the group stays a command the user can type.
+        ReadIniValue(file, QStringLiteral("MESSAGES"), QStringLiteral("PortNoPermission"), value);
+        QVERIFY(value.contains(QStringLiteral("sudo usermod -aG dialout $USER")));
     }
 
     void loadSetsEverything_data()

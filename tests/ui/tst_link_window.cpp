@@ -1,5 +1,6 @@
 // The import and the probe as the window runs them: what the user sees,
 // what is locked when, what lands on disk, and what happens when things fail.
+#include "LanguageText.h"
 #include "PipeWatchdog.h"
 #include "link/DumpFile.h"
 #include "settings/LoadLanguage.h"
@@ -420,6 +421,35 @@ private slots:
         QVERIFY2(!why.isEmpty() && save.text.contains(why), qPrintable(save.text));
         // Wide enough for the Size and Type columns.
         QVERIFY2(dialogWidth >= 800, qPrintable(QString::number(dialogWidth)));
+    }
+
+    // The system refuses the file (a name too long for it): the box says so
+    // in Spanish, with the program's own words, not the system's.
+    void saveFailedSaysWhyInSpanish()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(2);
+        f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int pick : {1, 0})
+            for (QRadioButton* b : w.findChildren<QRadioButton*>(QStringLiteral("optLenguage")))
+                if (b->property("index").toInt() == pick)
+                    b->setChecked(true);
+        QCOMPARE(AppTexts.LanguageFile, QStringLiteral("LANGUAGE_ESP.dat"));
+        f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QString(300, QLatin1Char('n'))));
+        QTRY_VERIFY(f.find<QPushButton>("cmdImportar")->isEnabled());
+
+        MessageBoxAnswer box(QMessageBox::Discard);
+        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+
+        QVERIFY(box.answered());
+        // The long path gives way in the middle to fit the box; the words around it stay.
+        const QStringList around = messageIn(QStringLiteral("LANGUAGE_ESP.dat"), "FileNameTooLong").split(QStringLiteral("%1"));
+        QCOMPARE(around.size(), 2);
+        QVERIFY2(box.text.contains(QLatin1Char('\n') + around.first()) && box.text.contains(around.last() + QLatin1Char('\n')),
+                 qPrintable(box.text));
     }
 
     // A named pipe as destination: refused at once, not waited on, and the
