@@ -124,6 +124,9 @@ public:
             icon = box->icon();
             for (QAbstractButton* b : box->buttons())
                 buttons << b->text().remove(QLatin1Char('&'));
+            // Pictures for the user's documentation, on request.
+            if (const QString shots = qEnvironmentVariable("PESADES_SHOTS_DIR"); !shots.isEmpty())
+                box->grab().save(shots + QLatin1Char('/') + box->objectName() + QStringLiteral(".png"));
             box->button(m_button)->click();
         });
         m_poll.start(20);
