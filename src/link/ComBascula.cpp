@@ -152,7 +152,6 @@ void ComBascula::setPortOpen(bool open)
 void ComBascula::throwOpenFailure(const QString& device)
 {
     const QSerialPort::SerialPortError error = m_port.error();
-    const QString why = m_port.errorString();
     m_port.clearError();
     setState(LinkState::Closed);
 
@@ -184,8 +183,8 @@ void ComBascula::throwOpenFailure(const QString& device)
         // Opened, but the line could not be set up: not a serial device, or one
         // that refuses the settings.
         throw CommError(CommError::LineSettingsRefused,
-                        MessageText("PortNotSerial", QStringLiteral("%1 cannot be used as a serial port: %2."))
-                            .arg(portAndDevice(device), why));
+                        MessageText("PortNotSerial", QStringLiteral("%1 cannot be used as a serial port."))
+                            .arg(portAndDevice(device)));
     }
 }
 
@@ -241,7 +240,6 @@ void ComBascula::onError(QSerialPort::SerialPortError error)
     }
     if (m_state != LinkState::Open)
         return;
-    const QString why = m_port.errorString();
     m_port.clearError();
     if (m_port.bytesAvailable() > 0)
         raiseEvent(comEvReceive);
@@ -249,8 +247,8 @@ void ComBascula::onError(QSerialPort::SerialPortError error)
     setState(LinkState::Lost);
     raiseEvent(comEvLinkLost);
     emit linkLost(MessageText("ConnectionLost",
-                              QStringLiteral("The connection on %1 was lost (%2). Check the cable and the adapter."))
-                      .arg(portName(), why));
+                              QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))
+                      .arg(portName()));
 }
 
 void ComBascula::setState(LinkState state)

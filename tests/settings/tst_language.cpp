@@ -92,11 +92,12 @@ private slots:
         // that name the device or the system's words a place for them too.
         for (const char* key : {"SettingsNotSaved", "SaveFailed", "FileIsFolder", "FolderMissing", "FileReadOnly",
                                 "FileIsPipe", "FileIsSocket", "FileDiskFull", "FileNameTooLong", "FileNoPermission",
-                                "FileNotDevice", "FileNotWritten", "PortMissing", "PortUnplugged", "PortBusy"}) {
+                                "FileNotDevice", "FileNotWritten", "PortMissing", "PortUnplugged", "PortBusy",
+                                "PortNotSerial", "ConnectionLost"}) {
             ReadIniValue(file, QStringLiteral("MESSAGES"), QLatin1String(key), value);
             QVERIFY2(value.contains(QStringLiteral("%1")), key);
         }
-        for (const char* key : {"PortLinkMissing", "PortGone", "PortNoPermission", "PortNotSerial", "ConnectionLost"}) {
+        for (const char* key : {"PortLinkMissing", "PortGone", "PortNoPermission"}) {
             ReadIniValue(file, QStringLiteral("MESSAGES"), QLatin1String(key), value);
             QVERIFY2(value.contains(QStringLiteral("%1")) && value.contains(QStringLiteral("%2")), key);
         }
