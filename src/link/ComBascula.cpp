@@ -246,9 +246,9 @@ void ComBascula::onError(QSerialPort::SerialPortError error)
     m_port.close();
     setState(LinkState::Lost);
     raiseEvent(comEvLinkLost);
-    emit linkLost(MessageText("ConnectionLost",
-                              QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))
-                      .arg(portName()));
+    emit linkLost(
+        MessageText("ConnectionLost", QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))
+            .arg(portName()));
 }
 
 void ComBascula::setState(LinkState state)
