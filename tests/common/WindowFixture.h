@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -61,6 +62,23 @@ struct WindowFixture {
             qWarning("the window did not load");
         w.show();
         return w;
+    }
+
+    // The language option with this index (0 Spanish, 1 English).
+    QRadioButton* languageOption(int index) const
+    {
+        for (QRadioButton* b : window->findChildren<QRadioButton*>(QStringLiteral("optLenguage")))
+            if (b->property("index").toInt() == index)
+                return b;
+        return nullptr;
+    }
+
+    // Picks a language as the user does, the other one first, so that the
+    // switch to it must happen whatever the window started in.
+    void pickLanguage(int index) const
+    {
+        for (int pick : {1 - index, index})
+            languageOption(pick)->setChecked(true);
     }
 
     template <typename T = QWidget>

@@ -26,6 +26,15 @@ def wait_connected(sim, window, what="the indicator connected"):
     return window.wait_look(what + ": import button enabled, no warning", lambda look: look.connected)
 
 
+def start_connected(box, *simulator_options):
+    """The simulated indicator and the program, once the window shows it connected."""
+    sim = box.start_simulator(*simulator_options)
+    program = box.start_program()
+    window = program.main_window()
+    wait_connected(sim, window)
+    return sim, program, window
+
+
 def records(count):
     """Weighing records as an indicator stores them, with a few bytes beyond ASCII."""
     trucks = ["CAMIÓN 4821-BKZ", "TRACTOR Nº 7", "REMOLQUE AÑO 2019", "FURGÓN 9932-HHT"]
@@ -131,10 +140,7 @@ CAPTIONS = {
 
 
 def language(box):
-    sim = box.start_simulator()
-    program = box.start_program()
-    window = program.main_window()
-    wait_connected(sim, window)
+    sim, program, window = start_connected(box)
     box.x.park_pointer()
     spanish = box.snap("spanish")
 
@@ -199,10 +205,7 @@ def lock_files(device):
 def close_during_import(box):
     # A dump of several minutes at 9600 baud, after a pause: the import is
     # still waiting for it when the close box is clicked.
-    sim = box.start_simulator("--delay", 400, "--baud", 9600, "--records", 3000)
-    program = box.start_program()
-    window = program.main_window()
-    wait_connected(sim, window)
+    sim, program, window = start_connected(box, "--delay", 400, "--baud", 9600, "--records", 3000)
     window.click(MainWindow.IMPORT_BUTTON)
     sim.wait_for('command "PR"', 10)
     window.wait_look("the import under way: bytes counted, import button disabled",
@@ -237,10 +240,7 @@ def dialog_and_partial_import(box):
     """The Spanish file dialog, kept as a picture, and the partial-import notice."""
     # 300 records at 9600 baud, the cable pulled after 3000 bytes: the user
     # who looks away must still learn that the file is partial.
-    sim = box.start_simulator("--baud", 9600, "--records", 300, "--vanish-after", 3000)
-    program = box.start_program()
-    window = program.main_window()
-    wait_connected(sim, window)
+    sim, program, window = start_connected(box, "--baud", 9600, "--records", 300, "--vanish-after", 3000)
 
     window.click(MainWindow.SELECT_BUTTON)
     dialog_title = language_text(box, "TEXT", "text9")

@@ -22,14 +22,6 @@ QString setting(const char* section, const char* key)
     return value;
 }
 
-QRadioButton* option(WindowFixture& f, int index)
-{
-    for (QRadioButton* b : f.window->findChildren<QRadioButton*>(QStringLiteral("optLenguage")))
-        if (b->property("index").toInt() == index)
-            return b;
-    return nullptr;
-}
-
 } // namespace
 
 class HandlersTest : public QObject {
@@ -45,16 +37,16 @@ private slots:
         auto* destination = f.find<QLineEdit>("Origen_Datos");
         destination->setText(QStringLiteral("/somewhere/chosen.txt"));
 
-        QTest::mouseClick(option(f, 1), Qt::LeftButton);
+        QTest::mouseClick(f.languageOption(1), Qt::LeftButton);
         QCOMPARE(setting("LANGUAGE", "Language"), QStringLiteral("ENG"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Weighing records import Version 1.000"));
         QCOMPARE(f.find<QPushButton>("cmdImportar")->text(), QStringLiteral("Import"));
-        QVERIFY(!option(f, 0)->isChecked());
+        QVERIFY(!f.languageOption(0)->isChecked());
         // A switch puts the default destination back.
         QCOMPARE(destination->text(), AppPaths::inCurrentDir(QStringLiteral("Weighings.txt")));
-        QVERIFY(option(f, 0)->isEnabled() && option(f, 1)->isEnabled());
+        QVERIFY(f.languageOption(0)->isEnabled() && f.languageOption(1)->isEnabled());
 
-        QTest::mouseClick(option(f, 0), Qt::LeftButton);
+        QTest::mouseClick(f.languageOption(0), Qt::LeftButton);
         QCOMPARE(setting("LANGUAGE", "Language"), QStringLiteral("ESP"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Importación de pesadas Version 1.000"));
         QCOMPARE(destination->text(), AppPaths::inCurrentDir(QStringLiteral("Pesadas.txt")));

@@ -375,11 +375,7 @@ private slots:
         f.addIndicator(1, config);
         FrmInicio& w = f.start();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Away from the chosen language first, so that the switch must change them.
-        for (int pick : {1 - language, language})
-            for (QRadioButton* b : w.findChildren<QRadioButton*>(QStringLiteral("optLenguage")))
-                if (b->property("index").toInt() == pick)
-                    b->setChecked(true);
+        f.pickLanguage(language);
         f.folder.write(QStringLiteral("old.txt"), "old\r\n");
         QFile::setPermissions(f.folder.file(QStringLiteral("old.txt")), QFile::ReadOwner);
         f.setDestination(f.folder.file(QStringLiteral("old.txt")));
@@ -433,10 +429,7 @@ private slots:
         f.addIndicator(1, config);
         FrmInicio& w = f.start();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (int pick : {1, 0})
-            for (QRadioButton* b : w.findChildren<QRadioButton*>(QStringLiteral("optLenguage")))
-                if (b->property("index").toInt() == pick)
-                    b->setChecked(true);
+        f.pickLanguage(0);
         QCOMPARE(AppTexts.LanguageFile, QStringLiteral("LANGUAGE_ESP.dat"));
         f.find<QLineEdit>("Origen_Datos")->setText(f.folder.file(QString(300, QLatin1Char('n'))));
         QTRY_VERIFY(f.find<QPushButton>("cmdImportar")->isEnabled());
