@@ -268,6 +268,20 @@ def dialog_and_partial_import(box):
     window.wait_look("the indicator gone: disconnected", lambda look: look.disconnected)
 
 
+def second_start(box):
+    """A second start in the same folder brings the minimised window back and
+    ends with 0; the first copy runs on."""
+    sim, program, window = start_connected(box)
+    box.x.xdotool("windowminimize", "--sync", window.wid)
+    second = box.start_program()
+    code, _ = second.wait_exit("the second start", 20)
+    expect(code == 0, f"the second start ended with {code}, not 0")
+    poll("the first window back on screen",
+         lambda: ("IsViewable" in box.x.run(["xwininfo", "-id", str(window.wid)]), "not viewable"), 10)
+    expect(program.proc.running(), "the first copy ended")
+    wait_connected(sim, window, "the first copy still probing")
+
+
 SCENARIOS = {
     "first_start_import": first_start_import,
     "link_silence": link_silence,
@@ -275,4 +289,5 @@ SCENARIOS = {
     "missing_port": missing_port,
     "close_during_import": close_during_import,
     "dialog_and_partial_import": dialog_and_partial_import,
+    "second_start": second_start,
 }
