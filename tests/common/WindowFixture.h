@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -120,10 +121,40 @@ struct WindowFixture {
         return QTest::qWaitFor([import] { return import->isEnabled(); }, timeoutMs);
     }
 
-    // The import runs to its end inside the click.
-    void pressImport() { QTest::mouseClick(find<QPushButton>("cmdImportar"), Qt::LeftButton); }
+    // Pressed between two probes, as a person's press almost always is, so
+    // that the import runs to its end inside the click: one pressed during a
+    // probe waits for it, and the test would look before the import ran.
+    void pressImport()
+    {
+        QVERIFY(QTest::qWaitFor(
+            [this] { return window->link().activity() == IndicatorLink::Activity::Idle; }, 5000));
+        QTest::mouseClick(find<QPushButton>("cmdImportar"), Qt::LeftButton);
+    }
 #endif
 };
+
+// Whether a message shows `path`, whole or shortened in the middle as the
+// window's message boxes shorten a path too wide for them: a beginning of
+// the path, an ellipsis, and an end of it that keeps the file name.
+inline bool showsPath(const QString& text, const QString& path)
+{
+    if (text.contains(path))
+        return true;
+    const QString name = QFileInfo(path).fileName();
+    for (qsizetype cut = text.indexOf(QChar(0x2026)); cut > 0; cut = text.indexOf(QChar(0x2026), cut + 1)) {
+        qsizetype start = cut;
+        while (start > 0 && !text.at(start - 1).isSpace())
+            --start;
+        if (start == cut || !path.startsWith(text.mid(start, cut - start)))
+            continue;
+        for (qsizetype length = path.size() - (cut - start); length >= name.size(); --length) {
+            const QString tail = text.mid(cut + 1, length);
+            if (tail.size() == length && tail.endsWith(name) && path.endsWith(tail))
+                return true;
+        }
+    }
+    return false;
+}
 
 // Answers the next modal message box shown while it lives, with `button`,
 // and keeps what the box said.

@@ -263,7 +263,7 @@ private slots:
             answerFileDialog(this, elsewhere);
         f.pressImport();
 
-        QVERIFY(message.text.contains(f.folder.file(QStringLiteral("old.txt"))));
+        QVERIFY2(showsPath(message.text, f.folder.file(QStringLiteral("old.txt"))), qPrintable(message.text));
         QCOMPARE(f.folder.read(QStringLiteral("old.txt")), QByteArray("yesterday's records\r\n"));
         auto* status = f.find<QLabel>("Proceso");
         if (saveElsewhere) {
@@ -412,9 +412,12 @@ private slots:
         QVERIFY(discard && discard->answered());
         QCOMPARE(save.buttons, boxButtons);
         QCOMPARE(shown, dialogTexts);
-        // Our own reason, in the same language.
-        const QString why = MessageText("FileReadOnly", QString()).arg(f.folder.file(QStringLiteral("old.txt")));
-        QVERIFY2(!why.isEmpty() && save.text.contains(why), qPrintable(save.text));
+        // Our own reason, in the same language; the path in it may give way
+        // in the middle to fit the box.
+        const QString why = MessageText("FileReadOnly", QString());
+        QVERIFY(why.contains(QStringLiteral("%1")));
+        for (const QString& words : why.split(QStringLiteral("%1"), Qt::SkipEmptyParts))
+            QVERIFY2(save.text.contains(words), qPrintable(save.text));
         // Wide enough for the Size and Type columns.
         QVERIFY2(dialogWidth >= 800, qPrintable(QString::number(dialogWidth)));
     }
@@ -464,7 +467,7 @@ private slots:
 
         QVERIFY2(!watchdog.fired(), "the window waited for a reader of the pipe");
         QVERIFY(message.answered());
-        QVERIFY2(message.text.contains(pipe), qPrintable(message.text));
+        QVERIFY2(showsPath(message.text, pipe), qPrintable(message.text));
         QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
         QVERIFY(f.find<QLabel>("Proceso")->text().endsWith(elsewhere));
         struct stat status {};
