@@ -2,6 +2,7 @@
 // indicator on real pseudo-terminals: the file byte for byte, the result
 // line, the defaults from the settings file, and every exit status.
 #include "CliFixture.h"
+#include "ReplyRows.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -13,18 +14,7 @@ private slots:
     // The very same file and count as the window's import.
     void reply_data()
     {
-        QTest::addColumn<QList<QByteArray>>("records");
-        QTest::addColumn<QByteArray>("lineEnd");
-        QTest::addColumn<qint64>("count");
-        QTest::newRow("three CR LF records") << QList<QByteArray>{"0001;12540", "0002;800", "0003;77"}
-                                             << QByteArray("\r\n") << qint64(3);
-        QTest::newRow("last record without line end")
-            << QList<QByteArray>{"0001;12540\r\n", "0002;800\r\n", "0003;77"} << QByteArray() << qint64(2);
-        QTest::newRow("LF-only lines") << QList<QByteArray>{"0001", "0002", "0003"} << QByteArray("\n") << qint64(0);
-        QByteArray binary;
-        for (int b = 0; b < 256; ++b)
-            binary.append(char(b));
-        QTest::newRow("every byte value") << QList<QByteArray>{binary} << QByteArray() << qint64(1);
+        addReplyRows();
         QTest::newRow("250 records") << sim::makeRecords(250) << QByteArray("\r\n") << qint64(250);
     }
 

@@ -58,6 +58,26 @@ private:
 class DumpFileTest : public QObject {
     Q_OBJECT
 
+    // A save or an append to a target that cannot take it (the row of
+    // failures_data): refused with a reason, and nothing around it touched.
+    static void refused(bool append)
+    {
+        QFETCH(QString, target);
+        TestFolder folder;
+        QDir(folder.path()).mkdir(QStringLiteral("folder"));
+        folder.write(QStringLiteral("readonly.txt"), "previous import");
+        QFile::setPermissions(folder.file(QStringLiteral("readonly.txt")), QFile::ReadOwner);
+        const QString path = target.isEmpty() ? QString() : folder.file(target);
+        QString why;
+        QVERIFY(!(append ? DumpFile::append(path, "new reply", &why) : DumpFile::save(path, "new reply", &why)));
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(folder.read(QStringLiteral("readonly.txt")), QByteArray("previous import"));
+        if (append)
+            QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("missing"))));
+        else
+            QVERIFY(QFileInfo(folder.file(QStringLiteral("folder"))).isDir());
+    }
+
 private slots:
     void count_data()
     {
@@ -143,20 +163,7 @@ private slots:
         QTest::newRow("no name") << "";
     }
 
-    void failures()
-    {
-        QFETCH(QString, target);
-        TestFolder folder;
-        QDir(folder.path()).mkdir(QStringLiteral("folder"));
-        folder.write(QStringLiteral("readonly.txt"), "previous import");
-        QFile::setPermissions(folder.file(QStringLiteral("readonly.txt")), QFile::ReadOwner);
-        const QString path = target.isEmpty() ? QString() : folder.file(target);
-        QString why;
-        QVERIFY(!DumpFile::save(path, "new reply", &why));
-        QVERIFY(!why.isEmpty());
-        QCOMPARE(folder.read(QStringLiteral("readonly.txt")), QByteArray("previous import"));
-        QVERIFY(QFileInfo(folder.file(QStringLiteral("folder"))).isDir());
-    }
+    void failures() { refused(false); }
 
     // The system refuses the file: the reason is the program's own, in the
     // chosen language, whether the reply replaces the file or is added to it.
@@ -292,20 +299,7 @@ private slots:
 
     void appendFailures_data() { failures_data(); }
 
-    void appendFailures()
-    {
-        QFETCH(QString, target);
-        TestFolder folder;
-        QDir(folder.path()).mkdir(QStringLiteral("folder"));
-        folder.write(QStringLiteral("readonly.txt"), "previous import");
-        QFile::setPermissions(folder.file(QStringLiteral("readonly.txt")), QFile::ReadOwner);
-        const QString path = target.isEmpty() ? QString() : folder.file(target);
-        QString why;
-        QVERIFY(!DumpFile::append(path, "new reply", &why));
-        QVERIFY(!why.isEmpty());
-        QCOMPARE(folder.read(QStringLiteral("readonly.txt")), QByteArray("previous import"));
-        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("missing"))));
-    }
+    void appendFailures() { refused(true); }
 
     // A write that stops short (here at a file size limit, as at a full disk)
     // is undone: the file ends where it ended, and the reason is given.

@@ -3,6 +3,7 @@
 #include "link/DatabaseImport.h"
 #include "link/DumpFile.h"
 #include "LinkFixture.h"
+#include "ReplyRows.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -13,19 +14,8 @@ class ImportTest : public QObject {
 private slots:
     void reply_data()
     {
-        QTest::addColumn<QList<QByteArray>>("records");
-        QTest::addColumn<QByteArray>("lineEnd");
-        QTest::addColumn<qint64>("count");
-        QTest::newRow("three CR LF records") << QList<QByteArray>{"0001;12540", "0002;800", "0003;77"}
-                                             << QByteArray("\r\n") << qint64(3);
-        QTest::newRow("last record without line end")
-            << QList<QByteArray>{"0001;12540\r\n", "0002;800\r\n", "0003;77"} << QByteArray() << qint64(2);
-        QTest::newRow("LF-only lines") << QList<QByteArray>{"0001", "0002", "0003"} << QByteArray("\n") << qint64(0);
+        addReplyRows();
         QTest::newRow("CR-only lines") << QList<QByteArray>{"0001", "0002"} << QByteArray("\r") << qint64(2);
-        QByteArray binary;
-        for (int b = 0; b < 256; ++b)
-            binary.append(char(b));
-        QTest::newRow("every byte value") << QList<QByteArray>{binary} << QByteArray() << qint64(1);
     }
 
     void reply()
