@@ -2,8 +2,6 @@
 
 #include "settings/AtomicFile.h"
 
-#include <algorithm>
-
 namespace DumpFile {
 
 bool save(const QString& path, const QByteArray& reply, QString* error)
@@ -19,29 +17,20 @@ bool append(const QString& path, const QByteArray& reply, QString* error)
     return AtomicFile::append(path, bytes, error);
 }
 
-qint64 countRecords(const QByteArray& content)
-{
-    qint64 lines = 0;
-    const qsizetype size = content.size();
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (content[i] != '\r')
-            continue;
-        ++lines;
-        if (i + 1 < size && content[i + 1] == '\n')
-            ++i;
-        lineStart = i + 1;
-    }
-    if (lineStart < size)
-        ++lines;
-    return lines - 1;
-}
-
 qint64 countRecordsOfReply(const QByteArray& reply)
 {
-    // The trailing CR LF closes the reply's last line, so every CR of the
-    // reply ends one line and the CR LF one more: the count is the CRs.
-    return std::count(reply.cbegin(), reply.cend(), '\r');
+    qint64 ends = 0;
+    const qsizetype size = reply.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (reply[i] == '\n') {
+            ++ends;
+        } else if (reply[i] == '\r') {
+            ++ends;
+            if (i + 1 < size && reply[i + 1] == '\n')
+                ++i;
+        }
+    }
+    return ends;
 }
 
 QString resultCaption(const QString& prefix, qint64 count, const QString& middle, const QString& path)

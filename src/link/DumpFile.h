@@ -15,11 +15,9 @@ bool save(const QString& path, const QByteArray& reply, QString* error = nullptr
 // write is undone and reported. On failure returns false and a reason.
 bool append(const QString& path, const QByteArray& reply, QString* error = nullptr);
 
-// Records in a file's content: its lines less one, where a line ends at CR
-// or CR LF (LF alone ends nothing) or at the end of the content.
-qint64 countRecords(const QByteArray& content);
-
-// The same for the file that save() writes for `reply`, without reading it back.
+// Records in a reply: one for every line end, CR LF, LF or CR alike, since
+// indicators end their records in any of the three. A last record without a
+// line end is not counted: it may have been cut off.
 qint64 countRecordsOfReply(const QByteArray& reply);
 
 // "<prefix>  <count> <middle> <path>": the count keeps the leading space of

@@ -82,7 +82,10 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
         Proceso->setToolTip(result.savedTo);
         return;
     }
-    QString caption = DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, shownPath);
+    // The bytes too: a reply whose records end in no line end counts none,
+    // and the user must still see that something came.
+    QString caption = DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, shownPath)
+                      + QLatin1Char('\n') + ReceiveAccumulator::progressCaption(result.bytes, AppTexts.ProgressSuffix);
     if (result.linkLost)
         caption += QLatin1Char('\n')
                    + MessageText("LinkLost", QStringLiteral("The connection was lost during the import; "

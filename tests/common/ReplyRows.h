@@ -16,9 +16,10 @@ inline void addReplyRows()
                                          << QByteArray("\r\n") << qint64(3);
     QTest::newRow("last record without line end")
         << QList<QByteArray>{"0001;12540\r\n", "0002;800\r\n", "0003;77"} << QByteArray() << qint64(2);
-    QTest::newRow("LF-only lines") << QList<QByteArray>{"0001", "0002", "0003"} << QByteArray("\n") << qint64(0);
+    QTest::newRow("LF-only lines") << QList<QByteArray>{"0001", "0002", "0003"} << QByteArray("\n") << qint64(3);
     QByteArray binary;
     for (int b = 0; b < 256; ++b)
         binary.append(char(b));
-    QTest::newRow("every byte value") << QList<QByteArray>{binary} << QByteArray() << qint64(1);
+    // LF (10) and CR (13) stand apart: two line ends.
+    QTest::newRow("every byte value") << QList<QByteArray>{binary} << QByteArray() << qint64(2);
 }

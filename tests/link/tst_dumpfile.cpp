@@ -79,39 +79,30 @@ class DumpFileTest : public QObject {
     }
 
 private slots:
+    // A record for every line end, whichever an indicator uses; a reply of
+    // CR LF records keeps the count it always had.
     void count_data()
     {
-        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<qint64>("records");
-        QTest::newRow("empty file") << QByteArray() << qint64(-1);
-        QTest::newRow("line end alone") << QByteArray("\r\n") << qint64(0);
-        QTest::newRow("three CR LF records") << QByteArray("a\r\nb\r\nc\r\n\r\n") << qint64(3);
-        QTest::newRow("last line without end") << QByteArray("a\r\nb\r\nc\r\n") << qint64(2);
-        QTest::newRow("CR alone ends a line") << QByteArray("a\rb\r\r\n") << qint64(2);
-        QTest::newRow("LF alone ends nothing") << QByteArray("a\nb\nc\n\r\n") << qint64(0);
-        QTest::newRow("CR then LF then CR") << QByteArray("a\r\n\rb") << qint64(2);
-        QTest::newRow("NUL and high bytes are text") << QByteArray("\0\xff\r\n\x80\r\n", 7) << qint64(1);
+        QTest::newRow("nothing") << QByteArray() << qint64(0);
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\nc\r\n") << qint64(3);
+        QTest::newRow("LF") << QByteArray("a\nb\nc\n") << qint64(3);
+        QTest::newRow("CR") << QByteArray("a\rb\rc\r") << qint64(3);
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\r\n") << qint64(4);
+        QTest::newRow("no final end") << QByteArray("a\r\nb\r\nc") << qint64(2);
+        QTest::newRow("one record without end") << QByteArray("a") << qint64(0);
+        QTest::newRow("LF then CR is two ends") << QByteArray("a\n\rb\n") << qint64(3);
+        QTest::newRow("CR before CR LF") << QByteArray("a\r\r\n") << qint64(2);
+        QTest::newRow("empty lines") << QByteArray("\r\n\n\r") << qint64(3);
+        QTest::newRow("NUL and high bytes are text") << QByteArray("\0\xff\r\n\x80\n", 6) << qint64(2);
     }
 
     void count()
     {
-        QFETCH(QByteArray, content);
-        QFETCH(qint64, records);
-        QCOMPARE(DumpFile::countRecords(content), records);
-    }
-
-    // The count taken from the reply equals the count of the file written for it.
-    void countOfReplyMatchesFile_data()
-    {
-        QTest::addColumn<QByteArray>("reply");
-        for (const char* r : {"", "a", "a\r", "a\r\n", "a\n", "\r\r", "\n\r", "a\r\nb", "\r\n\r\n", "x\ry\nz\r\n"})
-            QTest::newRow(r) << QByteArray(r);
-    }
-
-    void countOfReplyMatchesFile()
-    {
         QFETCH(QByteArray, reply);
-        QCOMPARE(DumpFile::countRecordsOfReply(reply), DumpFile::countRecords(reply + "\r\n"));
+        QFETCH(qint64, records);
+        QCOMPARE(DumpFile::countRecordsOfReply(reply), records);
     }
 
     // 100 000 records do not overflow anything.

@@ -40,7 +40,6 @@ private slots:
         const QString path = f.folder.file(QStringLiteral("out.txt"));
         QVERIFY(DumpFile::save(path, f.rx.buffer));
         QCOMPARE(f.folder.read(QStringLiteral("out.txt")), expected + "\r\n");
-        QCOMPARE(DumpFile::countRecords(f.folder.read(QStringLiteral("out.txt"))), count);
         QCOMPARE(DumpFile::countRecordsOfReply(f.rx.buffer), count);
     }
 

@@ -86,7 +86,9 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")), expectedDump(config) + "\r\n");
         auto* status = f.find<QLabel>("Proceso");
         QCOMPARE(status->text(), AppTexts.ResultPrefix + QStringLiteral("  3 ") + AppTexts.ResultMiddle
-                                     + QLatin1Char(' ') + path);
+                                     + QLatin1Char(' ') + path + QLatin1Char('\n')
+                                     + QString::number(expectedDump(config).size()) + QLatin1Char(' ')
+                                     + AppTexts.ProgressSuffix);
         QVERIFY(status->isVisible());
         // While it ran: locked, timer stopped, progress shown.
         QVERIFY(m_seen->importing);
@@ -345,7 +347,9 @@ private slots:
         } else {
             QCOMPARE(f.folder.read(QStringLiteral("old.txt")), config.records.first() + "\r\n");
             QCOMPARE(caption, AppTexts.ResultPrefix + QStringLiteral("  0 ") + AppTexts.ResultMiddle
-                                  + QLatin1Char(' ') + path);
+                                  + QLatin1Char(' ') + path + QLatin1Char('\n')
+                                  + QString::number(config.records.first().size()) + QLatin1Char(' ')
+                                  + AppTexts.ProgressSuffix);
         }
     }
 
