@@ -270,7 +270,7 @@ private slots:
         auto* status = f.find<QLabel>("Proceso");
         if (saveElsewhere) {
             QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
-            QVERIFY(status->text().endsWith(elsewhere));
+            QVERIFY(status->text().section(QLatin1Char('\n'), 0, 0).endsWith(elsewhere));
             QVERIFY(status->text().contains(QStringLiteral("  4 ")));
         } else {
             QVERIFY(!QFile::exists(elsewhere));
@@ -473,7 +473,7 @@ private slots:
         QVERIFY(message.answered());
         QVERIFY2(showsPath(message.text, pipe), qPrintable(message.text));
         QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
-        QVERIFY(f.find<QLabel>("Proceso")->text().endsWith(elsewhere));
+        QVERIFY(f.find<QLabel>("Proceso")->text().section(QLatin1Char('\n'), 0, 0).endsWith(elsewhere));
         struct stat status {};
         QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &status), 0);
         QVERIFY(S_ISFIFO(status.st_mode));

@@ -65,9 +65,10 @@ private slots:
         auto* status = f.find<QLabel>("Proceso");
         QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(AppTexts.ResultMiddle), 5000);
         QVERIFY(QFileInfo(path).size() > 0);
-        // The path is the caption's last word: it fits the label on a line of
-        // its own and ends with the file's name.
-        const QString shownPath = status->text().section(QLatin1Char(' '), -1);
+        // The path is the last word of the caption's first line (the bytes
+        // follow on the next): it fits the label on a line of its own and
+        // ends with the file's name.
+        const QString shownPath = status->text().section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), -1);
         QVERIFY2(status->fontMetrics().horizontalAdvance(shownPath) <= status->width(), qPrintable(shownPath));
         QVERIFY2(shownPath.endsWith(QFileInfo(path).fileName().right(20)), qPrintable(shownPath));
         QVERIFY(status->toolTip().startsWith(path));
