@@ -27,7 +27,7 @@ int listPorts(const Options& options, Console& console)
 {
     ComBascula com;
     com.portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
-    const PortSearch search = SearchSerialPorts(com);
+    const PortSearch search = searchSerialPorts(com);
     for (const QString& port : search.listed) {
         const QString mapped = com.portMap().devicePath(portNumberOfText(port).value_or(0));
         const QString device = QFileInfo(mapped).canonicalFilePath();

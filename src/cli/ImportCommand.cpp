@@ -80,7 +80,7 @@ std::optional<QString> ImportCommand::chosenPort()
         return named;
     // Nothing usable saved: as at the window's start, the first listed port
     // whose name contains the saved text (any listed port when none is saved).
-    const PortSearch search = SearchSerialPorts(m_com);
+    const PortSearch search = searchSerialPorts(m_com);
     const int entry = SavedChoice::firstEntryContaining(search.listed, saved);
     if (entry >= 0)
         return search.listed.at(entry);

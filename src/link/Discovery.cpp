@@ -15,7 +15,7 @@ bool nothingBehind(const PortMap& map, const QMap<int, QString>& mapped, int por
     return !mapped.contains(portNumber) && map.goneEntry(portNumber).isEmpty();
 }
 
-PortTrial tryPort(ComBascula& com, int portNumber, std::optional<QMap<int, QString>>& mapped)
+PortTrial tryOnePort(ComBascula& com, int portNumber, std::optional<QMap<int, QString>>& mapped)
 {
     PortTrial trial;
     trial.found = PortTrial::Found::Usable;
@@ -59,18 +59,18 @@ PortTrial tryPort(ComBascula& com, int portNumber, std::optional<QMap<int, QStri
 
 } // namespace
 
-PortTrial TryPort(ComBascula& com, int portNumber)
+PortTrial tryPort(ComBascula& com, int portNumber)
 {
     std::optional<QMap<int, QString>> mapped;
-    return tryPort(com, portNumber, mapped);
+    return tryOnePort(com, portNumber, mapped);
 }
 
-PortSearch SearchSerialPorts(ComBascula& com)
+PortSearch searchSerialPorts(ComBascula& com)
 {
     PortSearch search;
     std::optional<QMap<int, QString>> mapped;
     for (int n = PortMap::FirstPort; n <= LastListedPort; ++n) {
-        const PortTrial trial = tryPort(com, n, mapped);
+        const PortTrial trial = tryOnePort(com, n, mapped);
         if (trial.listed())
             search.listed << portName(n);
         if (trial.found == PortTrial::Found::InUse)
@@ -81,4 +81,4 @@ PortSearch SearchSerialPorts(ComBascula& com)
     return search;
 }
 
-QStringList FindSerialPorts(ComBascula& com) { return SearchSerialPorts(com).listed; }
+QStringList FindSerialPorts(ComBascula& com) { return searchSerialPorts(com).listed; }

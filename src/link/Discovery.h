@@ -36,7 +36,7 @@ struct PortTrial {
 
 // Selects, opens and closes port `portNumber` as the search does; leaves it
 // closed.
-PortTrial TryPort(ComBascula& com, int portNumber);
+PortTrial tryPort(ComBascula& com, int portNumber);
 
 struct PortSearch {
     // The ports to offer, in ascending order: those that opened and those
@@ -52,7 +52,7 @@ struct PortSearch {
 
 // Tries COM1 to COM16. No port is left open; the component's port number
 // stays at the last one it accepted.
-PortSearch SearchSerialPorts(ComBascula& com);
+PortSearch searchSerialPorts(ComBascula& com);
 
-// The ports to offer, as SearchSerialPorts lists them.
+// The ports to offer, as searchSerialPorts lists them.
 QStringList FindSerialPorts(ComBascula& com);

@@ -61,7 +61,7 @@ void IndicatorLink::shutDown()
     }
 }
 
-PortSearch IndicatorLink::findPorts() { return SearchSerialPorts(m_com); }
+PortSearch IndicatorLink::findPorts() { return searchSerialPorts(m_com); }
 
 void IndicatorLink::probe()
 {

@@ -52,7 +52,7 @@ int entryForSavedPort(QComboBox* box, ComBascula& com, const QString& port, QStr
         return -1;
     int entry = box->findText(portName(number));
     if (entry < 0) {
-        const PortTrial trial = TryPort(com, number);
+        const PortTrial trial = tryPort(com, number);
         if (!trial.listed()) {
             *problem = trial.reason;
             return -1;

@@ -34,7 +34,7 @@ private slots:
         holder.setCommPort(3);
         holder.setPortOpen(true);
 
-        const PortSearch search = SearchSerialPorts(com);
+        const PortSearch search = searchSerialPorts(com);
         QCOMPARE(search.listed, QStringList({"COM1", "COM3", "COM5", "COM11", "COM16"}));
         QCOMPARE(search.inUse, QStringList{"COM3"});
         QCOMPARE(search.rejected.size(), 2);
@@ -84,7 +84,7 @@ private slots:
         holder.setCommPort(18);
         holder.setPortOpen(true);
 
-        const PortTrial trial = TryPort(com, port);
+        const PortTrial trial = tryPort(com, port);
         QCOMPARE(int(trial.found), found);
         QCOMPARE(trial.listed(), found == int(PortTrial::Found::Usable) || found == int(PortTrial::Found::InUse));
         QCOMPARE(trial.reason.isEmpty(), found == int(PortTrial::Found::Usable));
@@ -96,7 +96,7 @@ private slots:
         TestFolder folder;
         ComBascula com;
         useTestPorts(com.portMap(), folder);
-        const PortSearch search = SearchSerialPorts(com);
+        const PortSearch search = searchSerialPorts(com);
         QCOMPARE(search.listed, QStringList());
         QCOMPARE(search.rejected.size(), 0);
         QVERIFY(!com.PortOpen());
