@@ -16,8 +16,9 @@ struct Definitions {
     QCommandLineOption import{QStringLiteral("import"),
                               QStringLiteral("Download the records from the indicator and save them.")};
     QCommandLineOption listPorts{QStringLiteral("list-ports"),
-                                 QStringLiteral("List the usable serial ports, as the window lists them, each "
-                                                "with the device behind it.")};
+                                 QStringLiteral("List the serial ports as the window lists them, each with the "
+                                                "device behind it; ports that are there but cannot be used are "
+                                                "named on standard error, with the fix.")};
     QCommandLineOption port{QStringLiteral("port"),
                             QStringLiteral("The serial port, COMn or n. Default: Port in DB_ORVETA.ini, or the "
                                            "first usable port when none is saved."),

@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/ImportCommand.h"
+#include "cli/PortProblems.h"
 #include "cli/StopSignals.h"
 #include "link/ComBascula.h"
 #include "link/Discovery.h"
@@ -20,21 +21,29 @@ namespace Cli {
 
 namespace {
 
-// What the window would list, each port with the device behind it.
+// What the window would list, each port with the device behind it; on
+// standard error, the ports that are there but cannot be used, and why.
 int listPorts(const Options& options, Console& console)
 {
     ComBascula com;
     com.portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
-    const QStringList usable = FindSerialPorts(com);
-    for (const QString& port : usable) {
+    const PortSearch search = searchSerialPorts(com);
+    for (const QString& port : search.listed) {
         const QString mapped = com.portMap().devicePath(portNumberOfText(port).value_or(0));
         const QString device = QFileInfo(mapped).canonicalFilePath();
-        console.say(port + QStringLiteral("  ") + QDir::toNativeSeparators(device.isEmpty() ? mapped : device));
+        console.say(port + QStringLiteral("  ") + QDir::toNativeSeparators(device.isEmpty() ? mapped : device)
+                    + (search.inUse.contains(port) ? QStringLiteral("  (in use by another program now)") : QString()));
     }
-    if (usable.isEmpty() && !options.quiet)
-        console.note(QStringLiteral("No usable serial port among COM1 to COM16. Plug the indicator in, or map its "
-                                    "device in %1.")
-                         .arg(QDir::toNativeSeparators(com.portMap().portsFolder())));
+    if (options.quiet)
+        return Saved;
+    if (search.listed.isEmpty())
+        console.note(noUsablePort(QStringLiteral("No usable serial port among COM1 to COM%1.").arg(LastListedPort),
+                                  search,
+                                  QStringLiteral("Plug the indicator in, or map its device in %1.")
+                                      .arg(QDir::toNativeSeparators(com.portMap().portsFolder()))));
+    else
+        for (const RejectedPort& port : search.rejected)
+            console.note(port.reason);
     return Saved;
 }
 

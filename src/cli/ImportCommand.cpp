@@ -2,10 +2,12 @@
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
+#include "cli/PortProblems.h"
 #include "cli/StopSignals.h"
 #include "link/DatabaseImport.h"
 #include "link/Discovery.h"
 #include "link/DumpFile.h"
+#include "link/LineSettings.h"
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
 #include "settings/LoadLanguage.h"
@@ -76,29 +78,38 @@ std::optional<QString> ImportCommand::chosenPort()
     const QString named = portTextOf(saved);
     if (!named.isEmpty())
         return named;
-    // Nothing usable saved: as at the window's start, the first usable port
-    // whose name contains the saved text (any usable port when none is saved).
-    const QStringList usable = FindSerialPorts(m_com);
-    const int entry = SavedChoice::firstEntryContaining(usable, saved);
+    // Nothing usable saved: as at the window's start, the first listed port
+    // whose name contains the saved text (any listed port when none is saved).
+    const PortSearch search = searchSerialPorts(m_com);
+    const int entry = SavedChoice::firstEntryContaining(search.listed, saved);
     if (entry >= 0)
-        return usable.at(entry);
+        return search.listed.at(entry);
+    const QString ports = QDir::toNativeSeparators(m_com.portMap().portsFolder());
     m_console.complain(
         saved.isEmpty()
-            ? QStringLiteral("There is no usable serial port on this computer. Plug the indicator in, map its "
-                             "device in %1, or give --port.")
-                  .arg(QDir::toNativeSeparators(m_com.portMap().portsFolder()))
-            : QStringLiteral("The saved port \"%1\" (Port in %2) names no usable serial port. Plug the indicator "
-                             "in, correct Port, or give --port.")
-                  .arg(saved,
-                       QDir::toNativeSeparators(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))));
+            ? noUsablePort(QStringLiteral("There is no usable serial port on this computer."), search,
+                           QStringLiteral("Plug the indicator in, map its device in %1, or give --port.").arg(ports))
+            : noUsablePort(QStringLiteral("The saved port \"%1\" (Port in %2) names no usable serial port: correct "
+                                          "Port, or give --port.")
+                               .arg(saved, QDir::toNativeSeparators(
+                                               AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))),
+                           search, QStringLiteral("Plug the indicator in, or map its device in %1.").arg(ports)));
     return std::nullopt;
 }
 
-QString ImportCommand::chosenBaud() const
+QString ImportCommand::chosenBaud()
 {
     if (!m_options.baud.isEmpty())
         return m_options.baud;
-    return SavedChoice::baudForSaved(SavedChoices::baud());
+    const QString saved = SavedChoices::baud();
+    const SavedChoice::SavedBaud baud = SavedChoice::baudForSaved(saved, LineSettings::isBaudText(saved));
+    if (baud.notARate)
+        m_console.complain(
+            QStringLiteral("The saved baud rate \"%1\" (Baud in %2) is not a baud rate; %3 is used, "
+                           "as the window shows it. Correct Baud, or give --baud.")
+                .arg(saved, QDir::toNativeSeparators(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName))),
+                     baud.rate));
+    return baud.rate;
 }
 
 QString ImportCommand::chosenOutput()

@@ -46,7 +46,7 @@ private:
     int keepElsewhere(const DatabaseImport::Outcome& outcome, const QString& output,
                       const std::function<void(const QString&)>& tell);
     std::optional<QString> chosenPort();
-    QString chosenBaud() const;
+    QString chosenBaud();
     QString chosenOutput();
     bool write(const QString& output, QString* error);
     // A new file for a reply the output could not take, named after it with

@@ -61,7 +61,7 @@ void IndicatorLink::shutDown()
     }
 }
 
-QStringList IndicatorLink::findPorts() { return FindSerialPorts(m_com); }
+PortSearch IndicatorLink::findPorts() { return searchSerialPorts(m_com); }
 
 void IndicatorLink::probe()
 {

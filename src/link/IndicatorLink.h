@@ -2,6 +2,7 @@
 
 #include "link/ComBascula.h"
 #include "link/CommError.h"
+#include "link/Discovery.h"
 #include "link/LinkMonitor.h"
 #include "link/ReceiveAccumulator.h"
 
@@ -72,8 +73,9 @@ public:
     // Stops probing and closes the port, for the end of the program.
     void shutDown();
 
-    // The usable ports among those the program lists; for start-up, before probing.
-    QStringList findPorts();
+    // The ports the program lists, and those it cannot use; for start-up,
+    // before probing.
+    PortSearch findPorts();
 
     // One probe, unless the port is busy; the timer's tick.
     void probe();

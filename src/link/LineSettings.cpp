@@ -46,6 +46,17 @@ std::optional<LineSettings> LineSettings::parse(const QString& text)
     return s;
 }
 
+bool LineSettings::isBaudText(const QString& text)
+{
+    const QString rate = text.trimmed();
+    if (rate.isEmpty())
+        return false;
+    for (const QChar c : rate)
+        if (!c.isDigit())
+            return false;
+    return parse(rate + QStringLiteral(",n,8,1")).has_value();
+}
+
 QString LineSettings::text() const
 {
     static const char parityLetters[] = {'n', '?', 'e', 'o', 's', 'm'}; // by QSerialPort::Parity

@@ -17,5 +17,7 @@ struct LineSettings {
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
 
     static std::optional<LineSettings> parse(const QString& text);
+    // A baud rate alone, as a person writes it: digits only, in range.
+    static bool isBaudText(const QString& text);
     QString text() const;
 };

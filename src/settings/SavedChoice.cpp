@@ -22,10 +22,13 @@ int firstEntryContaining(const QStringList& entries, const QString& value)
     return -1;
 }
 
-QString baudForSaved(const QString& saved)
+SavedBaud baudForSaved(const QString& saved, bool isRate)
 {
-    const int i = firstEntryContaining(baudRates(), saved);
-    return baudRates().at(i < 0 ? baudRates().size() - 1 : i);
+    if (const int i = firstEntryContaining(baudRates(), saved); i >= 0)
+        return {baudRates().at(i)};
+    if (isRate)
+        return {saved};
+    return {baudRates().constLast(), true};
 }
 
 } // namespace SavedChoice

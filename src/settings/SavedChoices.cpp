@@ -47,7 +47,12 @@ std::optional<QString> saveLanguage(Language language)
 
 QString port() { return read(PortEntry); }
 
-std::optional<QString> savePort(const QString& portNumberText) { return write(PortEntry, portNumberText); }
+std::optional<QString> savePort(const QString& portNumberText)
+{
+    bool isNumber = false;
+    const int number = portNumberText.trimmed().toInt(&isNumber, 10);
+    return write(PortEntry, isNumber ? QString::number(number) : portNumberText);
+}
 
 QString baud() { return read(BaudEntry); }
 

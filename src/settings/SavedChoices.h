@@ -18,6 +18,8 @@ std::optional<QString> saveLanguage(Language language);
 
 // The port number as the user saved it; not necessarily a number.
 QString port();
+// A number is written as the program names it ("01" as 1), so that the
+// next start finds the port; any other text as it stands.
 std::optional<QString> savePort(const QString& portNumberText);
 
 QString baud();

@@ -2,6 +2,8 @@
 #include "ui/FrmInicio.h"
 
 #include "link/CommError.h"
+#include "link/Discovery.h"
+#include "link/LineSettings.h"
 #include "link/PortText.h"
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
@@ -38,23 +40,41 @@ int showFirstEntryContaining(QComboBox* box, const QString& value)
     return -1;
 }
 
-// Why the saved port cannot be used, in the port component's words: the
-// device its number now stands for and what is wrong with it, or that
-// nothing claims the number. Empty for a value that names no port.
-QString savedPortProblem(ComBascula& com, const QString& port)
+// A saved number that no entry contains ("01", or a port above those
+// listed) still names the user's port when it is there, free or held by
+// another program for now: its entry, added when missing. -1 with why it
+// cannot be used, when the component can tell.
+int entryForSavedPort(QComboBox* box, ComBascula& com, const QString& port, QString* problem)
 {
     bool isNumber = false;
     const int number = port.toInt(&isNumber);
     if (!isNumber)
-        return {};
-    try {
-        com.setCommPort(number);
-        com.setPortOpen(true);
-        com.setPortOpen(false);
-    } catch (const CommError& e) {
-        return e.message();
+        return -1;
+    int entry = box->findText(portName(number));
+    if (entry < 0) {
+        const PortTrial trial = tryPort(com, number);
+        if (!trial.listed()) {
+            *problem = trial.reason;
+            return -1;
+        }
+        box->addItem(portName(number));
+        entry = box->count() - 1;
     }
-    return {};
+    box->setCurrentIndex(entry);
+    return entry;
+}
+
+// Why start-up cannot go on: what is wrong with the saved port, then every
+// other port that is there but cannot be used, each with its fix.
+QString startupProblems(const QString& savedPortProblem, const QList<RejectedPort>& rejected)
+{
+    QStringList problems;
+    if (!savedPortProblem.isEmpty())
+        problems << savedPortProblem;
+    for (const RejectedPort& port : rejected)
+        if (!problems.contains(port.reason))
+            problems << port.reason;
+    return problems.join(QStringLiteral("\n\n"));
 }
 
 } // namespace
@@ -147,16 +167,20 @@ bool FrmInicio::Form_Load()
         optLenguage[0]->setChecked(true);
     }
 
+    const PortSearch ports = m_link->findPorts();
     ComboComPort->clear();
-    ComboComPort->addItems(m_link->findPorts());
+    ComboComPort->addItems(ports.listed);
 
     const QString port = SavedChoices::port();
-    const int portEntry = showFirstEntryContaining(ComboComPort, port);
+    QString savedPortProblem;
+    int portEntry = showFirstEntryContaining(ComboComPort, port);
+    if (portEntry < 0)
+        portEntry = entryForSavedPort(ComboComPort, m_link->com(), port, &savedPortProblem);
     if (portEntry < 0) {
         m_link->stopProbing();
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupError"));
-        box.setInformativeText(savedPortProblem(m_link->com(), port));
+        box.setInformativeText(startupProblems(savedPortProblem, ports.rejected));
         box.exec();
         return false;
     }
@@ -167,10 +191,15 @@ bool FrmInicio::Form_Load()
     const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
     m_link->selectPort(usable ? portName(saved) : ComboComPort->itemText(portEntry));
 
-    const QString baud = SavedChoices::baud();
+    const QString savedBaud = SavedChoices::baud();
+    const SavedChoice::SavedBaud baud = SavedChoice::baudForSaved(savedBaud, LineSettings::isBaudText(savedBaud));
     ComboBaud->clear();
     ComboBaud->addItems(SavedChoice::baudRates());
-    showFirstEntryContaining(ComboBaud, baud);
+    // A rate the list does not offer shows as typed, no entry picked.
+    ComboBaud->setCurrentIndex(ComboBaud->findText(baud.rate));
+    ComboBaud->setCurrentText(baud.rate);
+    if (baud.notARate)
+        warnSavedBaudNotARate(savedBaud, baud.rate);
     m_acceptedPort = ComboComPort->currentText();
     m_acceptedBaud = ComboBaud->currentText();
 
@@ -272,4 +301,16 @@ void FrmInicio::warnSettingsNotSaved(const QString& reason)
                                                     "program's folder and that file may be written to."))
                                  .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))
                              + QStringLiteral("\n") + reason);
+}
+
+void FrmInicio::warnSavedBaudNotARate(const QString& saved, const QString& shown)
+{
+    QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle,
+                    MessageText("SavedBaudNotRate",
+                                QStringLiteral("The saved baud rate \"%1\" (Baud in %2) is not a baud rate. %3 is "
+                                               "shown instead: choose the indicator's rate and press Save."))
+                        .arg(saved, AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)), shown),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("SavedBaudNotRate"));
+    box.exec();
 }

@@ -75,6 +75,7 @@ private:
     void showChoiceRefused(IndicatorLink::Choice choice, const QString& reason);
     void showLinkError(const QString& headline, const QString& reason);
     void warnSettingsNotSaved(const QString& reason);
+    void warnSavedBaudNotARate(const QString& saved, const QString& shown);
     void showLinkStateCaption();
 
     // Controls, named as the user's documentation and the tests know them.

@@ -96,13 +96,20 @@ private slots:
     }
 
     // What the window would list: the same search over the same mappings,
-    // system devices included.
+    // system devices included; a port another program holds is listed and
+    // marked, and a port that is there but cannot be used is named on
+    // standard error with its fix.
     void listPorts()
     {
         CliFixture f;
         sim::Indicator& two = f.addIndicator(2);
         sim::Indicator& five = f.addIndicator(5);
-        QVERIFY(QFile::link(f.folder.file(QStringLiteral("gone")), f.folder.portLink(7)));
+        const QString gone = f.folder.file(QStringLiteral("gone"));
+        QVERIFY(QFile::link(gone, f.folder.portLink(7)));
+        ComBascula holder;
+        holder.portMap().setPortsFolder(f.folder.portsFolder());
+        holder.setCommPort(5);
+        holder.setPortOpen(true);
 
         const CliRun r = f.run({"--list-ports"});
         QVERIFY2(r.status == 0, said(r));
@@ -119,7 +126,10 @@ private slots:
             listed << line.section(QLatin1Char(' '), 0, 0);
         QCOMPARE(listed, expected);
         QVERIFY2(lines.contains(QStringLiteral("COM2  ") + QFileInfo(two.slavePath()).canonicalFilePath()), r.out);
-        QVERIFY2(lines.contains(QStringLiteral("COM5  ") + QFileInfo(five.slavePath()).canonicalFilePath()), r.out);
+        QVERIFY2(lines.contains(QStringLiteral("COM5  ") + QFileInfo(five.slavePath()).canonicalFilePath()
+                                + QStringLiteral("  (in use by another program now)")),
+                 r.out);
+        QVERIFY2(r.err.contains("COM7 points to " + gone.toLocal8Bit() + ", which does not exist"), r.err);
     }
 
     // No display and no usable Qt platform: a platform plugin that does not
@@ -231,6 +241,21 @@ private slots:
         const CliRun r = CliFixture::collect(p);
         QVERIFY2(r.status == 2, said(r));
         QVERIFY2(r.err.contains("You may not open COM1") && r.err.contains("dialout"), r.err);
+        QCOMPARE(CliFixture::names(f.work.path()), QStringList());
+
+        // With no port given or saved, the search finds no port this user
+        // may use (a PC's own serial ports are the dialout group's too), and
+        // says why rather than "plug it in".
+        for (const QStringList& arguments : {QStringList{"--list-ports"}, QStringList{"--import"}}) {
+            p.setArguments(QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", f.program()}
+                           + arguments);
+            p.start();
+            QVERIFY(CliFixture::waitForEnd(p));
+            const CliRun search = CliFixture::collect(p);
+            QVERIFY2(search.status == (arguments.contains("--import") ? 2 : 0), said(search));
+            QVERIFY2(search.err.contains("You may not open COM1") && search.err.contains("dialout"), search.err);
+            QVERIFY2(!search.err.contains("Plug the indicator in"), search.err);
+        }
         QCOMPARE(CliFixture::names(f.work.path()), QStringList());
     }
 

@@ -105,14 +105,20 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("baud");
         QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("complaint"); // on standard error; empty: nothing there
         QTest::newRow("saved port, baud and English")
             << QByteArray("[SERIAL]\r\nPort=6\r\nBaud=19200\r\n[LANGUAGE]\r\nLanguage=ENG\r\n") << 6 << "19200"
-            << "Weighings.txt";
+            << "Weighings.txt" << QByteArray();
         QTest::newRow("baud as the window reads it, Spanish")
             << QByteArray("[SERIAL]\r\nPort = 7\r\nBaud=96\r\n[LANGUAGE]\r\nLanguage=ESP\r\n") << 7 << "9600"
-            << "Pesadas.txt";
+            << "Pesadas.txt" << QByteArray();
         QTest::newRow("no settings file: first usable port, 4800, Spanish")
-            << QByteArray() << 1 << "4800" << "Pesadas.txt";
+            << QByteArray() << 1 << "4800" << "Pesadas.txt" << QByteArray();
+        QTest::newRow("a port above 16 and a rate the window does not list, as the window saves them")
+            << QByteArray("[SERIAL]\r\nPort=20\r\nBaud=2400\r\n") << 20 << "2400" << "Pesadas.txt" << QByteArray();
+        QTest::newRow("a saved baud that is no rate: the window's rate, and a word")
+            << QByteArray("[SERIAL]\r\nPort=3\r\nBaud=fast\r\n") << 3 << "115200" << "Pesadas.txt"
+            << QByteArray("The saved baud rate \"fast\" (Baud in ");
     }
 
     void defaults()
@@ -121,6 +127,7 @@ private slots:
         QFETCH(int, port);
         QFETCH(QString, baud);
         QFETCH(QString, fileName);
+        QFETCH(QByteArray, complaint);
         CliFixture f;
         if (!ini.isEmpty())
             f.folder.write(QStringLiteral("DB_ORVETA.ini"), ini);
@@ -137,6 +144,10 @@ private slots:
                                                     .arg(dumpOf(config).size())
                                                     .arg(port)
                                                     .arg(baud, out));
+        if (complaint.isEmpty())
+            QCOMPARE(r.err, QByteArray());
+        else
+            QVERIFY2(r.err.contains(complaint) && r.err.contains("115200 is used"), r.err);
         QCOMPARE(CliFixture::names(f.folder.path()), before);
         QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), ini);
     }

@@ -80,6 +80,35 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("dialout")), qPrintable(said));
     }
 
+    // The window's start with nothing saved and the one mapped device
+    // not permitted: the error names the device and the dialout group, not
+    // only "no serial port".
+    void windowStartNotPermitted_data() { inBothLanguages(); }
+
+    void windowStartNotPermitted()
+    {
+        QFETCH(QString, language);
+        TestFolder folder;
+        folder.addLanguageFiles();
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                 | QFile::ReadOther | QFile::ExeOther);
+        folder.write(QStringLiteral("DB_ORVETA.ini"),
+                     "[LANGUAGE]\r\nLanguage=" + QByteArray(language.contains("ENG") ? "ENG" : "ESP") + "\r\n");
+        sim::Indicator indicator;
+        QVERIFY(indicator.open(folder.portLink(1)));
+        QFile::setPermissions(indicator.slavePath(), QFile::ReadOwner | QFile::WriteOwner);
+
+        const QStringList said = asNobody("drill_start_window", {folder.path()}).split(QLatin1Char('\n'));
+        QCOMPARE(said.size(), 3);
+        QCOMPARE(said.at(0), QStringLiteral("error"));
+        QString headline;
+        ReadIniValue(language, QStringLiteral("ERRORS"), QStringLiteral("Error2"), headline);
+        QCOMPARE(said.at(1), headline);
+        QVERIFY2(fillsIn(said.at(2), messageIn(language, "PortNoPermission")), qPrintable(said.at(2)));
+        QVERIFY2(said.at(2).contains(QStringLiteral("COM1")) && said.at(2).contains(QStringLiteral("dialout")),
+                 qPrintable(said.at(2)));
+    }
+
     void folderNotPermitted_data() { inBothLanguages(); }
 
     // The folder is root's: the other user may look in, not write.

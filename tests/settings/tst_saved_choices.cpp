@@ -70,6 +70,27 @@ private slots:
                  QByteArray("[LANGUAGE]\r\nLanguage=ESP\r\n[SERIAL]\r\nPort=3\r\nBaud=9600\r\n"));
     }
 
+    // A port number goes in as the program names it, so that the next start
+    // finds its entry; a text that is no number stays as it is.
+    void portWrittenAsNamed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("as named") << "20" << QByteArray("20");
+        QTest::newRow("leading zero") << "01" << QByteArray("1");
+        QTest::newRow("zeros and spaces") << " 007 " << QByteArray("7");
+        QTest::newRow("no number") << "X1" << QByteArray("X1");
+    }
+
+    void portWrittenAsNamed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, written);
+        TestFolder folder;
+        QCOMPARE(SavedChoices::savePort(typed), std::nullopt);
+        QCOMPARE(folder.read(SettingsFile), "[SERIAL]\r\nPort=" + written + "\r\n");
+    }
+
     // A refused write says why, and leaves the file as it was.
     void refusals_data()
     {

@@ -2,12 +2,67 @@
 // rate, the default destination, and the end when the saved port is gone.
 #include "settings/AppPaths.h"
 #include "settings/IniValues.h"
+#include "LanguageText.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
+
+namespace {
+
+// What else is on the ports when the window starts; it lives as long as the row.
+struct Surroundings {
+    WindowFixture& f;
+    std::unique_ptr<QProcess> commandLine;
+    std::unique_ptr<ComBascula> holder;
+};
+
+using Arrange = std::function<void(Surroundings&)>;
+
+// The real command line, beside the window's folder so that it reads the
+// same settings and port mappings, downloading from COM1 until the test
+// lets the row go on: the indicator has had the request, the port is held.
+void downloadingOnCom1(Surroundings& s)
+{
+    sim::Config slow;
+    slow.records = sim::makeRecords(100);
+    slow.baud = 19200; // about five seconds of reply
+    sim::Indicator& indicator = s.f.addIndicator(1, slow);
+    const QString program = s.f.folder.file(QStringLiteral("pesades"));
+    QVERIFY(QFile::copy(QStringLiteral(PESADES_PATH), program));
+    s.commandLine = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    s.commandLine->setProcessEnvironment(env);
+    s.commandLine->start(program, {"--import", "--port", "1", "--output", s.f.folder.file(QStringLiteral("cli.txt"))});
+    QVERIFY(QTest::qWaitFor([&indicator] { return indicator.received() == "PR\r"; }, 10000));
+}
+
+// Another copy of the program probing COM1 holds it for up to half a second
+// a second; here it holds it from before the start until the test lets go.
+void heldOnCom1(Surroundings& s)
+{
+    s.f.addIndicator(1);
+    s.holder = std::make_unique<ComBascula>();
+    useTestPorts(s.holder->portMap(), s.f.folder);
+    s.holder->setCommPort(1);
+    s.holder->setPortOpen(true);
+}
+
+void linkToNothingOnCom2(Surroundings& s)
+{
+    QVERIFY(QFile::link(s.f.folder.file(QStringLiteral("gone-adapter")), s.f.folder.portLink(2)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Arrange)
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -37,7 +92,11 @@ private slots:
         QTest::newRow("no ports at all") << QByteArray("[SERIAL]\r\nPort=1\r\n") << QList<int>{} << false << 0 << "" << 0 << "";
         QTest::newRow("no ports, no settings") << QByteArray("none") << QList<int>{} << false << 0 << "" << 0 << "";
         QTest::newRow("baud 9600") << QByteArray("[SERIAL]\r\nPort=1\r\nBaud=9600\r\n") << one << true << 0 << "COM1" << 1 << "9600";
-        QTest::newRow("baud 2400 is in no entry") << QByteArray("[SERIAL]\r\nPort=1\r\nBaud=2400\r\n") << one << true << 0 << "COM1" << 1 << "115200";
+        QTest::newRow("baud 2400, a rate the list does not offer") << QByteArray("[SERIAL]\r\nPort=1\r\nBaud=2400\r\n") << one << true << 0 << "COM1" << 1 << "2400";
+        QTest::newRow("baud 96 is in 9600") << QByteArray("[SERIAL]\r\nPort=1\r\nBaud=96\r\n") << one << true << 0 << "COM1" << 1 << "9600";
+        QTest::newRow("port 20, above the listed ones") << QByteArray("[SERIAL]\r\nPort=20\r\n") << QList<int>{1, 20} << true << 0 << "COM20" << 20 << "4800";
+        QTest::newRow("port 01, as an old save wrote it") << QByteArray("[SERIAL]\r\nPort=01\r\n") << QList<int>{1, 3} << true << 0 << "COM1" << 1 << "4800";
+        QTest::newRow("port 20 missing") << QByteArray("[SERIAL]\r\nPort=20\r\n") << one << false << 0 << "" << 0 << "";
         QTest::newRow("everything saved") << QByteArray("[SERIAL]\r\nPort=2\r\nBaud=57600\r\n[LANGUAGE]\r\nLanguage=ENG\r\n")
                                           << QList<int>{1, 2} << true << 1 << "COM2" << 2 << "57600";
     }
@@ -132,6 +191,163 @@ private slots:
         QVERIFY(box.answered());
         QCOMPARE(box.text, AppTexts.ErrorMessage);
         QVERIFY2(box.informativeText.contains(expected), qPrintable(box.informativeText));
+    }
+
+    // Start-up beside whatever else uses the ports. A port another program
+    // holds is there: the window opens on it and shows it in use until it
+    // is free. Otherwise the error names what is wrong with each port that
+    // is there, with its fix.
+    void besideOthers_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<Arrange>("arrange");
+        QTest::addColumn<QString>("openedOn");    // empty: the start-up error
+        QTest::addColumn<QStringList>("reasons"); // message keys, in the box's order
+
+        const QByteArray com1("[SERIAL]\r\nPort=1\r\n");
+        const QByteArray com5("[SERIAL]\r\nPort=5\r\n");
+        QTest::newRow("in use by the command line") << com1 << Arrange(downloadingOnCom1) << "COM1" << QStringList();
+        QTest::newRow("held by another copy's probe") << com1 << Arrange(heldOnCom1) << "COM1" << QStringList();
+        QTest::newRow("port missing") << com5 << Arrange([](Surroundings& s) { s.f.addIndicator(1); }) << ""
+                                      << QStringList{"PortMissing"};
+        QTest::newRow("link to nothing, no port saved")
+            << QByteArray() << Arrange(linkToNothingOnCom2) << "" << QStringList{"PortLinkMissing"};
+        QTest::newRow("port missing, another links to nothing") << com5 << Arrange([](Surroundings& s) {
+            s.f.addIndicator(1);
+            linkToNothingOnCom2(s);
+        }) << "" << QStringList{"PortMissing", "PortLinkMissing"};
+    }
+
+    void besideOthers()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(Arrange, arrange);
+        QFETCH(QString, openedOn);
+        QFETCH(QStringList, reasons);
+        WindowFixture f;
+        Surroundings around{f, nullptr, nullptr};
+        if (!settings.isEmpty())
+            f.folder.write(QStringLiteral("DB_ORVETA.ini"), settings);
+        arrange(around);
+        if (QTest::currentTestFailed())
+            return;
+        FrmInicio& w = f.create();
+
+        MessageBoxAnswer box;
+        QCOMPARE(w.Form_Load(), !openedOn.isEmpty());
+        if (openedOn.isEmpty()) {
+            QVERIFY(box.answered());
+            QCOMPARE(box.text, AppTexts.ErrorMessage);
+            const QStringList shown = box.informativeText.split(QStringLiteral("\n\n"));
+            QCOMPARE(shown.size(), reasons.size());
+            for (int i = 0; i < reasons.size(); ++i)
+                QVERIFY2(fillsIn(shown.at(i), messageNow(reasons.at(i).toLatin1().constData())),
+                         qPrintable(box.informativeText));
+            return;
+        }
+        QVERIFY(!box.answered());
+        w.show();
+        QCOMPARE(f.find<QComboBox>("ComboComPort")->currentText(), openedOn);
+
+        LinkMonitor::Answer last = LinkMonitor::Answer::NoPort;
+        connect(&w.link(), &IndicatorLink::probed, &w,
+                [&last](const LinkMonitor::Verdict& verdict) { last = verdict.answer; });
+        QVERIFY(QTest::qWaitFor([&last] { return last == LinkMonitor::Answer::InUse; }, 5000));
+        auto* label = f.find<QLabel>("lblDesconect");
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), messageNow("PortInUse"));
+        QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
+
+        // Let go: the other program ends, or its probe is over.
+        if (around.holder)
+            around.holder->setPortOpen(false);
+        if (around.commandLine) {
+            QVERIFY(around.commandLine->waitForFinished(30000));
+            QCOMPARE(around.commandLine->exitCode(), 0);
+        }
+        QVERIFY(f.waitProbeAnswered());
+        QVERIFY(!label->isVisible());
+        QVERIFY(f.waitImportEnabled());
+    }
+
+    // A saved baud value that is no rate at all is not quietly replaced:
+    // the user is told which rate is shown instead, in the window's language.
+    void savedBaudNotARate_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::newRow("Spanish") << QByteArray("ESP");
+        QTest::newRow("English") << QByteArray("ENG");
+    }
+
+    void savedBaudNotARate()
+    {
+        QFETCH(QByteArray, language);
+        WindowFixture f;
+        f.addIndicator(1);
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"),
+                       "[SERIAL]\r\nPort=1\r\nBaud=fast\r\n[LANGUAGE]\r\nLanguage=" + language + "\r\n");
+        FrmInicio& w = f.create();
+        MessageBoxAnswer box;
+        QVERIFY(w.Form_Load());
+        QVERIFY(box.answered());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(fillsIn(box.text, messageNow("SavedBaudNotRate")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("\"fast\"")) && box.text.contains(QStringLiteral("115200")),
+                 qPrintable(box.text));
+        QCOMPARE(f.find<QComboBox>("ComboBaud")->currentText(), QStringLiteral("115200"));
+    }
+
+    // A port or rate typed and confirmed with Enter, then saved, is what the
+    // next start shows and uses.
+    void typedChoicesComeBack_data()
+    {
+        QTest::addColumn<QString>("typedPort");
+        QTest::addColumn<QString>("typedBaud");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<int>("port");
+        QTest::newRow("above the listed ports, unlisted rate")
+            << "COM20"
+            << "2400" << QByteArray("[SERIAL]\r\nPort=20\r\nBaud=2400\r\n") << 20;
+        QTest::newRow("leading zero, another unlisted rate")
+            << "COM01"
+            << "1200" << QByteArray("[SERIAL]\r\nPort=1\r\nBaud=1200\r\n") << 1;
+    }
+
+    void typedChoicesComeBack()
+    {
+        QFETCH(QString, typedPort);
+        QFETCH(QString, typedBaud);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, port);
+        WindowFixture f;
+        f.addIndicator(1);
+        f.addIndicator(20);
+        f.folder.write(QStringLiteral("DB_ORVETA.ini"), "[LANGUAGE]\r\nLanguage=ENG\r\n");
+        FrmInicio& first = f.start();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        for (const char* name : {"ComboComPort", "ComboBaud"}) {
+            auto* combo = f.find<QComboBox>(name);
+            combo->setFocus();
+            combo->lineEdit()->selectAll();
+            QWidget* typing = QApplication::focusWidget();
+            QTest::keyClicks(typing, qstrcmp(name, "ComboBaud") == 0 ? typedBaud : typedPort);
+            MessageBoxAnswer refusal;
+            QTest::keyClick(typing, Qt::Key_Return);
+            QVERIFY2(!refusal.answered(), qPrintable(refusal.text));
+        }
+        QTest::mouseClick(f.find<QPushButton>("cmdSavePortSettings"), Qt::LeftButton);
+        QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), "[LANGUAGE]\r\nLanguage=ENG\r\n" + saved);
+
+        MessageBoxAnswer box;
+        FrmInicio& second = f.start();
+        QVERIFY2(!box.answered(), qPrintable(box.text + QLatin1Char(' ') + box.informativeText));
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(f.find<QComboBox>("ComboComPort")->currentText(), QStringLiteral("COM%1").arg(port));
+        QCOMPARE(second.comBascula().CommPort(), port);
+        QCOMPARE(f.find<QComboBox>("ComboBaud")->currentText(), typedBaud);
+        // And used: the probe goes out at that rate and is answered.
+        QVERIFY(f.waitProbeAnswered());
+        QCOMPARE(second.comBascula().Settings(), typedBaud + QStringLiteral(",n,8,1"));
     }
 
     // A hand-edited file whose values read as the program would write them
