@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
-#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -58,27 +57,12 @@ private:
             return; // the system's dialog
         auto* formats = new LanguageFormats(this);
         setProxyModel(formats);
-        auto* files = qobject_cast<QFileSystemModel*>(formats->sourceModel());
-        if (!files)
-            return;
         QHeaderView* header = view->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+        // These follow the model as it learns sizes and types, folder by folder.
         for (int c : {SizeColumn, TypeColumn, DateColumn})
             header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-        // The model learns sizes and types after the rows appear: fit again
-        // once they are in, as often as a folder is read.
-        auto* refit = new QTimer(view);
-        refit->setSingleShot(true);
-        refit->setInterval(0);
-        connect(refit, &QTimer::timeout, view, [view] {
-            for (int c : {SizeColumn, TypeColumn, DateColumn})
-                view->resizeColumnToContents(c);
-        });
-        const auto later = [refit] { refit->start(); };
-        connect(files, &QFileSystemModel::directoryLoaded, refit, later);
-        connect(files, &QAbstractItemModel::dataChanged, refit, later);
-        connect(files, &QAbstractItemModel::rowsInserted, refit, later);
     }
 
     bool m_dressed = false;

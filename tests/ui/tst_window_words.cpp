@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -122,6 +124,10 @@ MessageBoxAnswer* refuse(WindowFixture& f, const char* box, const QString& text,
 class WindowWordsTest : public QObject {
     Q_OBJECT
 
+    // Qt's dialog keeps its column widths for the next one, in the user's
+    // settings: each run starts from none.
+    QTemporaryDir m_qtSettings;
+
     // What the file dialog shows in `language`, opened from Examinar… on a
     // folder with a subfolder and files of a few sizes.
     DialogSeen fileDialogIn(int language, QStringList* dataWords)
@@ -147,10 +153,18 @@ class WindowWordsTest : public QObject {
             if (!dialog)
                 return;
             poll.stop();
+            // A file that arrives while the dialog is open, larger than the
+            // others, must fit too.
+            const QString arriving = QStringLiteral("pesadas-4.txt");
             if (QTest::qWaitFor([&] { return listed(dialog, files + QStringList{"carpeta"}); }, 5000)) {
-                // Whatever the view does once the folder is read is done by now.
-                QTest::qWait(200);
-                seen = lookAt(dialog);
+                QFile big(f.folder.file(arriving));
+                if (big.open(QIODevice::WriteOnly) && big.resize(987654321))
+                    big.close();
+                if (QTest::qWaitFor([&] { return listed(dialog, {arriving}); }, 5000)) {
+                    // Whatever the view does once the folder is read is done by now.
+                    QTest::qWait(200);
+                    seen = lookAt(dialog);
+                }
             }
             dialog->reject();
         });
@@ -173,6 +187,13 @@ class WindowWordsTest : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_qtSettings.isValid());
+        for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, m_qtSettings.path());
+    }
+
     // No English word of ours or Qt's in the Spanish file dialog, and every
     // column wide enough for what it holds.
     void fileDialog()
