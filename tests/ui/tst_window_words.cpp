@@ -245,14 +245,15 @@ private slots:
         // takes filled in.
         TestFolder delivered;
         delivered.addLanguageFiles();
-        const auto messageNow = [](const char* key) { return messageIn(QStringLiteral("LANGUAGE_ESP.dat"), key); };
+        const auto spanishMessage = [](const char* key) { return messageIn(QStringLiteral("LANGUAGE_ESP.dat"), key); };
         const QString port = spanish[0]->text, baud = spanish[1]->text;
-        QVERIFY2(fillsIn(port, messageNow("PortRefused") + QStringLiteral("\n\n") + messageNow("PortNumberInvalid")),
+        QVERIFY2(fillsIn(port,
+                         spanishMessage("PortRefused") + QStringLiteral("\n\n") + spanishMessage("PortNumberInvalid")),
                  qPrintable(port));
         QVERIFY2(port.contains(QStringLiteral("COM300"))
                      && port.contains(QStringLiteral("COM%1").arg(PortMap::LastPort)),
                  qPrintable(port));
-        QVERIFY2(fillsIn(baud, messageNow("BaudRefused") + QStringLiteral("\n\n") + messageNow("BaudInvalid")),
+        QVERIFY2(fillsIn(baud, spanishMessage("BaudRefused") + QStringLiteral("\n\n") + spanishMessage("BaudInvalid")),
                  qPrintable(baud));
         QVERIFY2(baud.contains(QStringLiteral("abc")) && baud.contains(QString::number(LineSettings::MaxBaud)),
                  qPrintable(baud));
