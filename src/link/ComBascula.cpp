@@ -26,26 +26,31 @@ QString ComBascula::portAndDevice(const QString& device) const
     return QStringLiteral("%1 (%2)").arg(portName(), device);
 }
 
-void ComBascula::requireClosed(const QString& what) const
+void ComBascula::requireClosed(const char* messageKey, const QString& english) const
 {
     if (m_port.isOpen())
-        throw CommError(CommError::NotWhileOpen, tr("%1 can only be changed while the port is closed.").arg(what));
+        throw CommError(CommError::NotWhileOpen, MessageText(messageKey, english));
 }
 
 void ComBascula::setCommPort(int portNumber)
 {
-    requireClosed(tr("The port"));
+    requireClosed("PortClosedOnly", QStringLiteral("The port can only be changed while it is closed."));
     if (portNumber < PortMap::FirstPort || portNumber > PortMap::LastPort)
         throw CommError(CommError::InvalidPortNumber,
-                        tr("COM%1 is not a valid port number: use 1 to %2.").arg(portNumber).arg(PortMap::LastPort));
+                        MessageText("PortNumberInvalid",
+                                    QStringLiteral("COM%1 cannot be a serial port: port numbers go from COM1 to COM%2. "
+                                                   "Choose a port from the list, or type the one your adapter was "
+                                                   "given."))
+                            .arg(QString::number(portNumber), QString::number(PortMap::LastPort)));
     m_commPort = portNumber;
 }
 
 void ComBascula::setInBufferSize(int bytes)
 {
-    requireClosed(tr("The receive queue"));
+    requireClosed("QueueClosedOnly", QStringLiteral("The receive queue can only be changed while the port is closed."));
     if (bytes <= 0)
-        throw CommError(CommError::InvalidPropertyValue, tr("Invalid receive queue size %1.").arg(bytes));
+        throw CommError(CommError::InvalidPropertyValue,
+                        MessageText("QueueSizeInvalid", QStringLiteral("Invalid receive queue size %1.")).arg(bytes));
     // A size, not a limit: the queue grows as needed, so no received byte is dropped.
     m_inBufferSize = bytes;
 }
@@ -53,7 +58,8 @@ void ComBascula::setInBufferSize(int bytes)
 void ComBascula::setRThreshold(int bytes)
 {
     if (bytes < 0)
-        throw CommError(CommError::InvalidPropertyValue, tr("Invalid receive threshold %1.").arg(bytes));
+        throw CommError(CommError::InvalidPropertyValue,
+                        MessageText("ThresholdInvalid", QStringLiteral("Invalid receive threshold %1.")).arg(bytes));
     m_rThreshold = bytes;
 }
 
@@ -62,8 +68,9 @@ void ComBascula::setSettings(const QString& text)
     const auto parsed = LineSettings::parse(text);
     if (!parsed)
         throw CommError(CommError::InvalidPropertyValue,
-                        tr("\"%1\" is not a valid line setting; expected baud rate, parity, data bits "
-                           "and stop bits, for example \"9600,n,8,1\".")
+                        MessageText("LineSettingsInvalid",
+                                    QStringLiteral("\"%1\" is not a valid line setting; expected baud rate, parity, "
+                                                   "data bits and stop bits, for example \"9600,n,8,1\"."))
                             .arg(text));
     m_settings = *parsed;
     if (m_port.isOpen())
@@ -79,7 +86,8 @@ void ComBascula::applyLineSettings()
         const QString why = m_port.errorString();
         m_port.clearError();
         throw CommError(CommError::LineSettingsRefused,
-                        tr("%1 refused the line settings %2 (%3).").arg(portName(), m_settings.text(), why));
+                        MessageText("LineSettingsRefused", QStringLiteral("%1 refused the line settings %2 (%3)."))
+                            .arg(portName(), m_settings.text(), why));
     }
 }
 
@@ -124,7 +132,8 @@ void ComBascula::setPortOpen(bool open)
     }
 
     if (m_port.isOpen())
-        throw CommError(CommError::PortAlreadyOpen, tr("%1 is already open.").arg(portName()));
+        throw CommError(CommError::PortAlreadyOpen,
+                        MessageText("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
 
     const QString device = deviceToOpen();
     setState(LinkState::Opening);
@@ -178,7 +187,8 @@ void ComBascula::throwOpenFailure(const QString& device)
                                         "%1 is in use by another program. Close that program and try again."))
                             .arg(portAndDevice(device)));
     case QSerialPort::OpenError:
-        throw CommError(CommError::PortAlreadyOpen, tr("%1 is already open.").arg(portName()));
+        throw CommError(CommError::PortAlreadyOpen,
+                        MessageText("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
     default:
         // Opened, but the line could not be set up: not a serial device, or one
         // that refuses the settings.
@@ -191,9 +201,12 @@ void ComBascula::throwOpenFailure(const QString& device)
 void ComBascula::setOutput(const QByteArray& bytes)
 {
     if (!m_port.isOpen())
-        throw CommError(CommError::OnlyWhileOpen, tr("%1 is not open: nothing can be sent.").arg(portName()));
+        throw CommError(CommError::OnlyWhileOpen,
+                        MessageText("PortNotOpenToSend", QStringLiteral("%1 is not open: nothing can be sent."))
+                            .arg(portName()));
     if (m_port.write(bytes) != bytes.size())
-        throw CommError(CommError::DeviceLost, tr("Sending to %1 failed: %2.").arg(portName(), m_port.errorString()));
+        throw CommError(CommError::DeviceLost, MessageText("SendFailed", QStringLiteral("Sending to %1 failed: %2."))
+                                                   .arg(portName(), m_port.errorString()));
     // Without this the bytes would wait for the event loop.
     m_port.flush();
 }
@@ -201,14 +214,16 @@ void ComBascula::setOutput(const QByteArray& bytes)
 qint64 ComBascula::InBufferCount() const
 {
     if (!m_port.isOpen())
-        throw CommError(CommError::OnlyWhileOpen, tr("%1 is not open.").arg(portName()));
+        throw CommError(CommError::OnlyWhileOpen,
+                        MessageText("PortNotOpen", QStringLiteral("%1 is not open.")).arg(portName()));
     return m_port.bytesAvailable();
 }
 
 QByteArray ComBascula::Input()
 {
     if (!m_port.isOpen())
-        throw CommError(CommError::OnlyWhileOpen, tr("%1 is not open.").arg(portName()));
+        throw CommError(CommError::OnlyWhileOpen,
+                        MessageText("PortNotOpen", QStringLiteral("%1 is not open.")).arg(portName()));
     return m_port.readAll();
 }
 

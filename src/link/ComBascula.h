@@ -70,7 +70,7 @@ signals:
     void linkLost(const QString& reason);
 
 private:
-    void requireClosed(const QString& what) const;
+    void requireClosed(const char* messageKey, const QString& english) const;
     void setState(LinkState state);
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);

@@ -181,7 +181,7 @@ void IndicatorLink::selectBaud(const QString& baudText)
     try {
         if (m_com.PortOpen())
             m_com.setPortOpen(false);
-        m_com.setSettings(lineSettingsFor(baudText));
+        m_com.setSettings(requireLineSettingsFor(baudText));
         emit choiceAccepted(Choice::Baud, baudText);
     } catch (const CommError& e) {
         emit choiceRefused(Choice::Baud, e.message());

@@ -31,7 +31,7 @@ std::optional<CommError> openForExchange(ComBascula& com, const QString& portTex
         return first;
     step([&] { com.setInBufferSize(ReceiveQueueBytes); });
     step([&] { com.setRThreshold(ReceiveThreshold); });
-    step([&] { com.setSettings(lineSettingsFor(baudText)); });
+    step([&] { com.setSettings(requireLineSettingsFor(baudText)); });
     step([&] { com.setPortOpen(true); });
     return first;
 }

@@ -1,8 +1,8 @@
 #include "link/PortText.h"
 
 #include "link/CommError.h"
-
-#include <QObject>
+#include "link/LineSettings.h"
+#include "settings/LoadLanguage.h"
 
 QString portName(int portNumber) { return QStringLiteral("COM%1").arg(portNumber); }
 
@@ -22,9 +22,25 @@ int requirePortNumber(const QString& portText)
     const auto n = portNumberOfText(portText);
     if (!n)
         throw CommError(CommError::InvalidPortNumber,
-                        QObject::tr("\"%1\" is not a port name: choose a port such as COM1 from the list.")
+                        MessageText("PortNameInvalid",
+                                    QStringLiteral("\"%1\" is not a port name: choose a port from the list, or type "
+                                                   "COM and its number, such as COM3."))
                             .arg(portText));
     return *n;
 }
 
 QString lineSettingsFor(const QString& baudText) { return baudText + QStringLiteral(",n,8,1"); }
+
+QString requireLineSettingsFor(const QString& baudText)
+{
+    const QString settings = lineSettingsFor(baudText);
+    // The box takes a baud alone: a refusal that spoke of parity and stop
+    // bits would answer a question the user did not ask.
+    if (!LineSettings::parse(settings))
+        throw CommError(CommError::InvalidPropertyValue,
+                        MessageText("BaudInvalid",
+                                    QStringLiteral("\"%1\" is not a baud rate: choose one from the list, "
+                                                   "or type a whole number up to %2, such as 9600."))
+                            .arg(baudText, QString::number(LineSettings::MaxBaud)));
+    return settings;
+}

@@ -18,3 +18,6 @@ int requirePortNumber(const QString& portText);
 
 // The line settings text for a baud text: "9600" -> "9600,n,8,1".
 QString lineSettingsFor(const QString& baudText);
+
+// The same, or a CommError that tells the user what to type instead.
+QString requireLineSettingsFor(const QString& baudText);

@@ -1,6 +1,5 @@
 #include "settings/AtomicFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,8 +7,6 @@
 #include "settings/LoadLanguage.h"
 
 namespace {
-
-QString tr(const char* text) { return QCoreApplication::translate("AtomicFile", text); }
 
 // The reason a person reads for a failed write to `path` (as the user gave it).
 QString reasonFor(const QString& path, const FileSystem::WriteFailure& failure)
@@ -156,7 +153,8 @@ bool append(const QString& path, const QByteArray& bytes, QString* error)
         qint64 written = 0;
         QString why;
         if (!FileSystem::writeAll(file, added, &written, &failure))
-            why = tr("%1 of %2 bytes went in: %3").arg(written).arg(bytes.size()).arg(reasonFor(path, failure));
+            why = MessageText("BytesPartlyWritten", QStringLiteral("%1 of %2 bytes went in: %3"))
+                      .arg(QString::number(written), QString::number(bytes.size()), reasonFor(path, failure));
         else if (FileSystem::syncToDisk(file, &failure))
             return true;
         else
@@ -164,11 +162,13 @@ bool append(const QString& path, const QByteArray& bytes, QString* error)
         // Whatever part went in comes out again: the file ends where it ended.
         if (file.resize(oldEnd) && FileSystem::syncToDisk(file, nullptr))
             return outcome.fail(
-                tr("The bytes could not be added to %1 (%2); the file was left as it was.").arg(path, why));
-        return outcome.fail(tr("The bytes could not be added to %1 (%2), and the file could not be cut back to "
-                               "its old end at byte %3.")
-                                .arg(path, why)
-                                .arg(oldEnd));
+                MessageText("AppendUndone",
+                            QStringLiteral("The bytes could not be added to %1 (%2); the file was left as it was."))
+                    .arg(path, why));
+        return outcome.fail(
+            MessageText("AppendNotUndone", QStringLiteral("The bytes could not be added to %1 (%2), and the file could "
+                                                          "not be cut back to its old end at byte %3."))
+                .arg(path, why, QString::number(oldEnd)));
     });
 }
 

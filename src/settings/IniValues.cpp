@@ -3,13 +3,11 @@
 #include "settings/AppPaths.h"
 #include "settings/Cp1252.h"
 #include "settings/IniFile.h"
+#include "settings/LoadLanguage.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
-
-QString tr(const char* text) { return QCoreApplication::translate("IniValues", text); }
 
 // The value buffer of the Windows profile functions: 255 bytes with the NUL.
 constexpr qsizetype MaxValueLength = 254;
@@ -42,11 +40,13 @@ bool WriteIniValue(QString fileName, QString section, QString key, QString& valu
     const auto old = Ini::readFile(path);
     // Rewriting a file we cannot read would lose its other entries.
     if (!old && QFileInfo::exists(path))
-        return fail(tr("%1 cannot be read.").arg(path));
+        return fail(MessageText("FileUnreadable", QStringLiteral("%1 cannot be read.")).arg(path));
     const QByteArray sectionName = toCp1252(section), keyName = toCp1252(key);
     const auto updated = Ini::withEntry(old.value_or(QByteArray()), sectionName, keyName, encoded);
     if (!updated)
-        return fail(tr("[%1] %2 cannot be written so that it reads back the same.").arg(section, key));
+        return fail(
+            MessageText("EntryNotWritable", QStringLiteral("[%1] %2 cannot be written so that it reads back the same."))
+                .arg(section, key));
     // A value that already reads as the one written keeps the user's quotes
     // and blanks: the file is not touched at all.
     if (old && Ini::lookup(*old, sectionName, keyName) == Ini::lookup(*updated, sectionName, keyName))

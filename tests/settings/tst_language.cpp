@@ -1,11 +1,14 @@
 // The delivered language files and the load that dresses the window with them.
 #include "settings/AppPaths.h"
+#include "settings/Cp1252.h"
 #include "settings/Declarationes.h"
 #include "settings/IniValues.h"
 #include "settings/LoadLanguage.h"
 #include "TestFolder.h"
 
+#include <QDirIterator>
 #include <QMap>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -27,6 +30,33 @@ struct RecordingView : LanguageView {
 const QStringList CaptionedControls = {"cmdEnd",        "cmdImportar", "cmdSavePortSettings", "cmdSelect",
                                        "fraConfig",     "fraFile",     "fraOrveta",           "lblBaud",
                                        "lblDesconect",  "lblSerialPort"};
+
+// "[SECTION]/key" -> value, for every entry of a delivered language file.
+QMap<QString, QString> entriesOf(const QString& name)
+{
+    QFile file(QStringLiteral(PESADES_ASSETS_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QMap<QString, QString> entries;
+    QString section;
+    for (const QString& line : fromCp1252(file.readAll()).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1Char('[')))
+            section = line;
+        else if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0)
+            entries.insert(section + QLatin1Char('/') + line.left(equals), line.mid(equals + 1));
+    }
+    return entries;
+}
+
+QStringList placeholdersOf(const QString& text)
+{
+    QStringList found;
+    for (const auto& m : QRegularExpression(QStringLiteral("%[1-9]")).globalMatch(text))
+        found << m.captured();
+    found.sort();
+    found.removeDuplicates();
+    return found;
+}
 
 QStringList textFields()
 {
@@ -104,6 +134,39 @@ private slots:
         // The advice on the group stays a command the user can type.
         ReadIniValue(file, QStringLiteral("MESSAGES"), QStringLiteral("PortNoPermission"), value);
         QVERIFY(value.contains(QStringLiteral("sudo usermod -aG dialout $USER")));
+    }
+
+    // Every text the program shows a user is one the language files carry:
+    // no text of the sources goes through Qt's translation, and every message
+    // key they read is in both files, so none falls back to English.
+    void everyMessageKeyInBothFiles()
+    {
+        const QString sources = QStringLiteral(PESADES_ASSETS_DIR "/../src");
+        const QRegularExpression qtTranslation(
+            QStringLiteral("\\btr\\(\\s*\"|Application::translate\\(|QT_TR_NOOP|QT_TRANSLATE_NOOP"));
+        const QRegularExpression messageKey(QStringLiteral("\\b(?:MessageText|requireClosed)\\(\\s*\"(\\w+)\""));
+        QSet<QString> keys;
+        int files = 0;
+        for (QDirIterator it(sources, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(file.readAll());
+            ++files;
+            QVERIFY2(!qtTranslation.match(code).hasMatch(), qPrintable(it.filePath()));
+            for (const auto& m : messageKey.globalMatch(code))
+                keys << m.captured(1);
+        }
+        QVERIFY(files > 0 && !keys.isEmpty());
+        const QMap<QString, QString> english = entriesOf(QStringLiteral("LANGUAGE_ENG.dat"));
+        const QMap<QString, QString> spanish = entriesOf(QStringLiteral("LANGUAGE_ESP.dat"));
+        for (const QString& key : keys)
+            QVERIFY2(!english.value(QStringLiteral("[MESSAGES]/") + key).isEmpty(), qPrintable(key));
+        // What one file says the other says too, with the same places to fill.
+        QCOMPARE(spanish.keys(), english.keys());
+        for (auto it = english.cbegin(); it != english.cend(); ++it)
+            QVERIFY2(!spanish.value(it.key()).isEmpty()
+                         && placeholdersOf(spanish.value(it.key())) == placeholdersOf(it.value()),
+                     qPrintable(it.key()));
     }
 
     void loadSetsEverything_data()

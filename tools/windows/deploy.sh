@@ -31,7 +31,7 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
 done
 # Qt's own texts (dialog buttons, file dialog) in the program's languages.
 mkdir -p "$dest/translations"
-for qm in /usr/share/qt6/translations/qtbase_es.qm; do
+for qm in /usr/share/qt6/translations/{qtbase,qtserialport}_es.qm; do
   [[ -f $qm ]] && cp -u "$qm" "$dest/translations/"
 done
 
