@@ -200,16 +200,15 @@ private slots:
         QVERIFY(f.find<QLabel>("Proceso")->text().contains(QStringLiteral("  5 ")));
     }
 
-    // A port that cannot be used is explained
-    // to the user, and the window goes on working.
+    // A port that cannot be used is explained to the user, and the window
+    // goes on working. (Texts the component refuses never get this far: see
+    // the refused texts of the handlers' tests.)
     void importErrors_data()
     {
         QTest::addColumn<QString>("portText");
         QTest::addColumn<QString>("baudText");
         QTest::addColumn<bool>("heldElsewhere");
         QTest::newRow("port missing") << "COM9" << "9600" << false;
-        QTest::newRow("port text not a number") << "COMX" << "9600" << false;
-        QTest::newRow("baud text refused") << "COM1" << "abc" << false;
         QTest::newRow("port held by another program") << "COM1" << "9600" << true;
     }
 
