@@ -214,6 +214,9 @@ void FrmInicio::optLenguage_Click(int index)
 
 void FrmInicio::cmdSelect_Click()
 {
+    // A text left in a list is answered before the dialog, not over it.
+    pickTypedText(ComboComPort);
+    pickTypedText(ComboBaud);
     ComDial->DialogTitle = AppTexts.FileDialogTitle;
     ComDial->Filter = AppTexts.FileDialogFilter;
     ComDial->FileName = AppTexts.DefaultFileName;
