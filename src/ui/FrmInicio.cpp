@@ -11,6 +11,7 @@
 #include "settings/SavedChoice.h"
 #include "settings/SavedChoices.h"
 #include "ui/FileDialogComponent.h"
+#include "ui/Keyboard.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -109,16 +110,15 @@ void FrmInicio::wireEvents()
     // `activated` comes from the user's pick only, never from text set by the program.
     connect(ComboComPort, &QComboBox::activated, this, &FrmInicio::ComboComPort_Click);
     connect(ComboBaud, &QComboBox::activated, this, &FrmInicio::ComboBaud_Click);
-    // A typed text confirmed with Enter is a pick too; one found in the list
-    // already comes through `activated`.
-    connect(ComboComPort->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (ComboComPort->findText(ComboComPort->currentText()) < 0)
-            ComboComPort_Click();
-    });
-    connect(ComboBaud->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (ComboBaud->findText(ComboBaud->currentText()) < 0)
-            ComboBaud_Click();
-    });
+    // A typed text confirmed with Enter, or left in the list, is a pick too;
+    // one found in the list on Enter already came through `activated`.
+    for (QComboBox* box : {ComboComPort, ComboBaud}) {
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this, box] { pickTypedText(box); });
+        Keyboard::onFocusLeft(box, [this, box] { pickTypedText(box); });
+    }
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{cmdImportar, cmdSelect, cmdSavePortSettings, cmdEnd})
+        Keyboard::pressOnEnter(button);
     for (int i = 0; i < 2; ++i)
         connect(optLenguage[i], &QRadioButton::toggled, this, [this, i](bool checked) {
             if (checked)
@@ -133,6 +133,7 @@ void FrmInicio::wireEvents()
     connect(m_link, &IndicatorLink::importEnded, this, &FrmInicio::unlockAfterImport);
     connect(m_link, &IndicatorLink::choiceAccepted, this, [this](IndicatorLink::Choice choice, const QString& text) {
         (choice == IndicatorLink::Choice::Port ? m_acceptedPort : m_acceptedBaud) = text;
+        pickSettled();
     });
     connect(m_link, &IndicatorLink::choiceRefused, this, &FrmInicio::showChoiceRefused);
 }
@@ -242,6 +243,9 @@ void FrmInicio::optLenguage_Click(int index)
 
 void FrmInicio::cmdSelect_Click()
 {
+    // A text left in a list is answered before the dialog, not over it.
+    pickTypedText(ComboComPort);
+    pickTypedText(ComboBaud);
     ComDial->DialogTitle = AppTexts.FileDialogTitle;
     ComDial->Filter = AppTexts.FileDialogFilter;
     ComDial->FileName = AppTexts.DefaultFileName;
@@ -253,35 +257,87 @@ void FrmInicio::cmdSelect_Click()
 
 void FrmInicio::showLinkError(const QString& headline, const QString& reason)
 {
-    QMessageBox::warning(this, AppTexts.ErrorTitle, headline + QStringLiteral("\n\n") + reason);
+    QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, headline + QStringLiteral("\n\n") + reason,
+                    QMessageBox::Ok, this);
+    Keyboard::markButtons(box);
+    box.exec();
 }
 
 void FrmInicio::ComboComPort_Click()
 {
     cmdSavePortSettings->setEnabled(true);
-    m_link->selectPort(ComboComPort->currentText());
+    m_handedPort = ComboComPort->currentText();
+    ++m_picksAwaited;
+    m_link->selectPort(m_handedPort);
 }
 
 void FrmInicio::ComboBaud_Click()
 {
     cmdSavePortSettings->setEnabled(true);
-    m_link->selectBaud(ComboBaud->currentText());
+    m_handedBaud = ComboBaud->currentText();
+    ++m_picksAwaited;
+    m_link->selectBaud(m_handedBaud);
+}
+
+void FrmInicio::pickTypedText(QComboBox* box)
+{
+    const bool port = box == ComboComPort;
+    const QString text = box->currentText();
+    // Enter and then leaving the box, or a refusal that put the accepted
+    // text back, make no second pick.
+    if (!box->isEnabled() || text == (port ? m_acceptedPort : m_acceptedBaud)
+        || text == (port ? m_handedPort : m_handedBaud))
+        return;
+    if (port)
+        ComboComPort_Click();
+    else
+        ComboBaud_Click();
+}
+
+void FrmInicio::afterTypedPicks(bool& wanted)
+{
+    wanted = true;
+    // Held while the texts are looked at, so that a first pick taken at once
+    // does not run what waits before the second is made.
+    ++m_picksAwaited;
+    pickTypedText(ComboComPort);
+    pickTypedText(ComboBaud);
+    pickSettled();
+}
+
+// A pick was taken or refused (a refusal has dropped what waited for it).
+void FrmInicio::pickSettled()
+{
+    // Picks made before the window was shown settle too; none waits for them.
+    m_picksAwaited = qMax(0, m_picksAwaited - 1);
+    if (m_picksAwaited > 0)
+        return;
+    if (std::exchange(m_saveAfterPicks, false))
+        saveChoices();
+    if (std::exchange(m_importAfterPicks, false))
+        m_link->import(Origen_Datos->text());
 }
 
 void FrmInicio::showChoiceRefused(IndicatorLink::Choice choice, const QString& reason)
 {
+    // What was pressed after the text was typed was meant for that text.
+    m_importAfterPicks = false;
+    m_saveAfterPicks = false;
     // The probe and the import read the boxes: a refused text left there
     // would be used by them.
-    if (choice == IndicatorLink::Choice::Port) {
-        ComboComPort->setCurrentText(m_acceptedPort);
+    const bool port = choice == IndicatorLink::Choice::Port;
+    (port ? m_handedPort : m_handedBaud) = port ? m_acceptedPort : m_acceptedBaud;
+    (port ? ComboComPort : ComboBaud)->setCurrentText(port ? m_acceptedPort : m_acceptedBaud);
+    pickSettled();
+    if (port)
         showLinkError(MessageText("PortRefused", QStringLiteral("This port cannot be selected.")), reason);
-    } else {
-        ComboBaud->setCurrentText(m_acceptedBaud);
+    else
         showLinkError(MessageText("BaudRefused", QStringLiteral("This baud rate cannot be used.")), reason);
-    }
 }
 
-void FrmInicio::cmdSavePortSettings_Click()
+void FrmInicio::cmdSavePortSettings_Click() { afterTypedPicks(m_saveAfterPicks); }
+
+void FrmInicio::saveChoices()
 {
     cmdSavePortSettings->setEnabled(false);
     // Both are written whichever failed, as they stand in the lists.
@@ -295,12 +351,15 @@ void FrmInicio::cmdSavePortSettings_Click()
 
 void FrmInicio::warnSettingsNotSaved(const QString& reason)
 {
-    QMessageBox::warning(this, AppTexts.ErrorTitle,
-                         MessageText("SettingsNotSaved",
-                                     QStringLiteral("The settings could not be saved in %1. Check that the "
-                                                    "program's folder and that file may be written to."))
-                                 .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))
-                             + QStringLiteral("\n") + reason);
+    QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle,
+                    MessageText("SettingsNotSaved",
+                                QStringLiteral("The settings could not be saved in %1. Check that the "
+                                               "program's folder and that file may be written to."))
+                            .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))
+                        + QStringLiteral("\n") + reason,
+                    QMessageBox::Ok, this);
+    Keyboard::markButtons(box);
+    box.exec();
 }
 
 void FrmInicio::warnSavedBaudNotARate(const QString& saved, const QString& shown)

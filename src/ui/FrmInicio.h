@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QRadioButton;
+class PathLabel;
 class FileDialogComponent;
 
 // The one window: its controls, the dialogs, and one handler per wired
@@ -56,6 +57,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildControls();
@@ -73,6 +75,13 @@ private:
     // Another file for a reply that could not be saved; empty when the user drops it.
     QString chooseOtherDestination(const QString& failedPath, const QString& reason);
     void showChoiceRefused(IndicatorLink::Choice choice, const QString& reason);
+    // A text typed in a list counts as picked once the user is done with it.
+    void pickTypedText(QComboBox* box);
+    // Import and Save take the typed texts first, and only when the
+    // component accepts them.
+    void afterTypedPicks(bool& wanted);
+    void pickSettled();
+    void saveChoices();
     void showLinkError(const QString& headline, const QString& reason);
     void warnSettingsNotSaved(const QString& reason);
     void warnSavedBaudNotARate(const QString& saved, const QString& shown);
@@ -92,7 +101,7 @@ private:
     QLabel* lblSerialPort;
     QGroupBox* fraOrveta;
     QPushButton* cmdImportar;
-    QLabel* Proceso;
+    PathLabel* Proceso;
     QLabel* lblDesconect;
     QLabel* BLA_Descon;
     QLabel* Image1;
@@ -106,6 +115,15 @@ private:
     // What the boxes go back to after a refused pick.
     QString m_acceptedPort;
     QString m_acceptedBaud;
+    // The last texts handed over as picks, taken or still waiting for the port.
+    QString m_handedPort;
+    QString m_handedBaud;
+    int m_picksAwaited = 0;
+    bool m_importAfterPicks = false;
+    bool m_saveAfterPicks = false;
+    // An import took the focus away with its lock: it goes back to Import
+    // once a probe enables the button again.
+    bool m_focusImportWhenEnabled = false;
     std::function<void()> m_endProgram;
     // The disconnected label names the state the last probe found, in the
     // current language: nobody answers, or another program holds the port.

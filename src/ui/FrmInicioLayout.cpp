@@ -3,6 +3,7 @@
 // bottom of the stack up, since a later sibling lies above an earlier one.
 #include "ui/FileDialogComponent.h"
 #include "ui/FrmInicio.h"
+#include "ui/PathText.h"
 #include "ui/UiMetrics.h"
 
 #include <QComboBox>
@@ -45,10 +46,11 @@ QComboBox* makeCombo(QWidget* parent, const char* name, QRect geometry, const QF
     return combo;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, QRect geometry, const QFont& font, const QString& text,
-                  Qt::Alignment alignment)
+template <typename Label = QLabel>
+Label* makeLabel(QWidget* parent, const char* name, QRect geometry, const QFont& font, const QString& text,
+                 Qt::Alignment alignment)
 {
-    auto* label = make<QLabel>(parent, name, geometry, font);
+    auto* label = make<Label>(parent, name, geometry, font);
     label->setText(text);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setWordWrap(true);
@@ -118,8 +120,9 @@ void FrmInicio::buildImportFrame()
     lblDesconect = makeLabel(fraOrveta, "lblDesconect", twipsRect(2550, 840, 2385, 300), largeFont(),
                              QStringLiteral("lbl3"), Qt::AlignHCenter);
     lblDesconect->hide();
-    Proceso =
-        makeLabel(fraOrveta, "Proceso", twipsRect(2040, 240, 5475, 1380), mediumFont(), QString(), Qt::AlignHCenter);
+    // A long destination shows over the lines the status has.
+    Proceso = makeLabel<PathLabel>(fraOrveta, "Proceso", twipsRect(2040, 240, 5475, 1380), mediumFont(), QString(),
+                                   Qt::AlignHCenter);
     // It covers the disconnected picture and label while it shows.
     Proceso->setAutoFillBackground(true);
     Proceso->hide();
@@ -144,19 +147,24 @@ void FrmInicio::buildConfigFrame()
 
     // It belongs to the window and lies above the frame it shows in.
     ComboBaud = makeCombo(this, "ComboBaud", twipsRect(4080, 6480, 1335, 420), windowFont(), QStringLiteral("115200"));
+    // A label's access key puts the keyboard in its list.
+    lblSerialPort->setBuddy(ComboComPort);
+    lblBaud->setBuddy(ComboBaud);
 }
 
 void FrmInicio::buildLanguageFrame()
 {
     Frame1 = make<QGroupBox>(this, "Frame1", twipsRect(480, 240, 4455, 1095), windowFont());
     optLenguage[0] = make<QRadioButton>(Frame1, "optLenguage", twipsRect(840, 500, 1695, 300), smallFont());
-    optLenguage[0]->setText(QStringLiteral("Español"));
+    // Their access keys are fixed like their captions: no language file
+    // may give its own captions these letters.
+    optLenguage[0]->setText(QStringLiteral("Españ&ol"));
     Picture1 =
         makePicture(Frame1, "Picture1", twipsRect(240, 400, 480, 480), QStringLiteral(":/pictures/flag-es-32.png"));
     Picture2 =
         makePicture(Frame1, "Picture2", twipsRect(2400, 400, 480, 480), QStringLiteral(":/pictures/flag-uk-32.png"));
     optLenguage[1] = make<QRadioButton>(Frame1, "optLenguage", twipsRect(3000, 500, 1095, 300), smallFont());
-    optLenguage[1]->setText(QStringLiteral("English"));
+    optLenguage[1]->setText(QStringLiteral("E&nglish"));
     for (int i = 0; i < 2; ++i)
         optLenguage[i]->setProperty("index", i);
 }

@@ -5,6 +5,7 @@
 #include "link/DumpFile.h"
 #include "settings/Declarationes.h"
 #include "ui/FileDialogComponent.h"
+#include "ui/Keyboard.h"
 #include "ui/PathText.h"
 
 #include <QComboBox>
@@ -44,6 +45,7 @@ std::array<QWidget*, 8> FrmInicio::importLockOrder() const
 
 void FrmInicio::lockForImport()
 {
+    m_focusImportWhenEnabled = false;
     for (QWidget* w : importLockOrder())
         w->setEnabled(false);
     Proceso->show();
@@ -54,10 +56,29 @@ void FrmInicio::unlockAfterImport()
 {
     for (QWidget* w : importLockOrder())
         w->setEnabled(true);
-    // The import button waits for the next probe that gets an answer.
+    // The import button waits for the next probe that gets an answer; the
+    // lock left no control with the focus.
+    m_focusImportWhenEnabled = true;
 }
 
-void FrmInicio::cmdImportar_Click() { m_link->import(Origen_Datos->text()); }
+// Until Import takes the focus back, Tab goes on from where it stands, not
+// from the top of the window (which would select the whole destination).
+bool FrmInicio::focusNextPrevChild(bool next)
+{
+    if (!m_focusImportWhenEnabled || (focusWidget() && focusWidget() != this))
+        return QWidget::focusNextPrevChild(next);
+    m_focusImportWhenEnabled = false;
+    for (QWidget* w = next ? cmdImportar->nextInFocusChain() : cmdImportar->previousInFocusChain(); w != cmdImportar;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain())
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus) && w->window() == this
+            && w != this) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void FrmInicio::cmdImportar_Click() { afterTypedPicks(m_importAfterPicks); }
 
 void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
 {
@@ -72,24 +93,37 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
         Proceso->setText(MessageText("RecordsDiscarded", QStringLiteral("The records were not saved.")));
         return;
     }
-    // A long path gives way in the middle, so the label keeps the file name
-    // in view; the whole path is in the tooltip.
-    const QString shownPath = PathText::elided(result.savedTo, Proceso->fontMetrics(), Proceso->width());
+    // Saved elsewhere: the box shows where the records went, and so where
+    // the next import goes, not the file that refused them.
+    if (result.savedTo != Origen_Datos->text())
+        Origen_Datos->setText(result.savedTo);
+    // A long path shows over the lines of the label; only one too long for
+    // them gives way, its folders first. The whole path is in the tooltip.
+    const auto fittedCaption = [this, &result](const std::function<QString(const QString&)>& caption) {
+        return caption(
+            PathText::fitted(result.savedTo, [&](const QString& shown) { return Proceso->fits(caption(shown)); }));
+    };
     if (result.bytes == 0 && !result.linkLost) {
-        Proceso->setText(MessageText("NoAnswer", QStringLiteral("The indicator did not answer: nothing was received. "
-                                                                "The file %1 now holds no records."))
-                             .arg(shownPath));
+        const QString noAnswer =
+            MessageText("NoAnswer", QStringLiteral("The indicator did not answer: nothing was received. "
+                                                   "The file %1 now holds no records."));
+        Proceso->setText(fittedCaption([&noAnswer](const QString& shown) { return noAnswer.arg(shown); }));
         Proceso->setToolTip(result.savedTo);
         return;
     }
     // The bytes too: a reply whose records end in no line end counts none,
     // and the user must still see that something came.
-    QString caption = DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, shownPath)
-                      + QLatin1Char('\n') + ReceiveAccumulator::progressCaption(result.bytes, AppTexts.ProgressSuffix);
-    if (result.linkLost)
-        caption += QLatin1Char('\n')
-                   + MessageText("LinkLost", QStringLiteral("The connection was lost during the import; "
-                                                            "the records received until then were saved."));
+    const QString bytesLine =
+        QLatin1Char('\n') + ReceiveAccumulator::progressCaption(result.bytes, AppTexts.ProgressSuffix);
+    const QString lostLine =
+        result.linkLost ? QLatin1Char('\n')
+                              + MessageText("LinkLost", QStringLiteral("The connection was lost during the import; "
+                                                                       "the records received until then were saved."))
+                        : QString();
+    const QString caption = fittedCaption([&result, &bytesLine, &lostLine](const QString& shown) {
+        return DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, shown) + bytesLine
+               + lostLine;
+    });
     Proceso->setText(caption);
     Proceso->setToolTip(result.linkLost ? result.savedTo + QLatin1Char('\n') + result.lostReason : result.savedTo);
     if (result.linkLost)
@@ -107,6 +141,7 @@ void FrmInicio::showPartialImport(const IndicatorLink::ImportResult& result)
             .arg(result.savedTo);
     QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, withPathsElided(*this, text), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("PartialImport"));
+    Keyboard::markButtons(box);
     box.exec();
 }
 
@@ -122,6 +157,7 @@ QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QStri
                         this);
         box.setObjectName(QStringLiteral("SaveFailed"));
         box.setDefaultButton(QMessageBox::Save);
+        Keyboard::markButtons(box);
         if (box.exec() == QMessageBox::Discard)
             return {};
         ComDial->DialogTitle = AppTexts.FileDialogTitle;
@@ -139,6 +175,12 @@ void FrmInicio::TBas_Timer(const LinkMonitor::Verdict& verdict)
     BLA_Descon->setVisible(!answered);
     lblDesconect->setVisible(!answered);
     cmdImportar->setEnabled(answered);
+    if (answered && m_focusImportWhenEnabled) {
+        m_focusImportWhenEnabled = false;
+        // Unless the user has put the focus somewhere meanwhile.
+        if (!focusWidget() || focusWidget() == this)
+            cmdImportar->setFocus(Qt::OtherFocusReason);
+    }
     if (!answered)
         Proceso->hide();
     m_lastAnswer = verdict.answer;

@@ -14,8 +14,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -82,8 +82,7 @@ struct WindowFixture {
             languageOption(pick)->setChecked(true);
     }
 
-    template <typename T = QWidget>
-    T* find(const char* name) const
+    template <typename T = QWidget> T* find(const char* name) const
     {
         return window->findChild<T*>(QLatin1String(name));
     }
@@ -107,9 +106,10 @@ struct WindowFixture {
     [[nodiscard]] bool waitProbeAnswered(int timeoutMs = 5000)
     {
         bool answered = false;
-        const QMetaObject::Connection watch = QObject::connect(
-            &window->link(), &IndicatorLink::probed, window.get(),
-            [&answered](const LinkMonitor::Verdict& verdict) { answered = answered || verdict.answered(); });
+        const QMetaObject::Connection watch = QObject::connect(&window->link(), &IndicatorLink::probed, window.get(),
+                                                               [&answered](const LinkMonitor::Verdict& verdict) {
+                                                                   answered = answered || verdict.answered();
+                                                               });
         const bool seen = QTest::qWaitFor([&answered] { return answered; }, timeoutMs);
         QObject::disconnect(watch);
         return seen;
@@ -126,12 +126,23 @@ struct WindowFixture {
     // probe waits for it, and the test would look before the import ran.
     void pressImport()
     {
-        QVERIFY(QTest::qWaitFor(
-            [this] { return window->link().activity() == IndicatorLink::Activity::Idle; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return window->link().activity() == IndicatorLink::Activity::Idle; }, 5000));
         QTest::mouseClick(find<QPushButton>("cmdImportar"), Qt::LeftButton);
     }
 #endif
 };
+
+// A caption as it shows: without the mark of its access key.
+inline QString shownCaption(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        shown += caption.at(i);
+    }
+    return shown;
+}
 
 // Whether a message shows `path`, whole or shortened in the middle as the
 // window's message boxes shorten a path too wide for them: a beginning of

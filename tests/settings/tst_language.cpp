@@ -76,8 +76,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("browse");
-        QTest::newRow("Spanish") << "LANGUAGE_ESP.dat" << "Importación de pesadas" << "Examinar…";
-        QTest::newRow("English") << "LANGUAGE_ENG.dat" << "Weighing records import" << "Browse…";
+        QTest::newRow("Spanish") << "LANGUAGE_ESP.dat" << "Importación de pesadas" << "&Examinar…";
+        QTest::newRow("English") << "LANGUAGE_ENG.dat" << "Weighing records import" << "&Browse…";
     }
 
     // Every key is there and non-empty, and the bytes decode as written.
@@ -173,8 +173,8 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("importCaption");
-        QTest::newRow("Spanish") << "LANGUAGE_ESP.dat" << "Importar";
-        QTest::newRow("English") << "LANGUAGE_ENG.dat" << "Import";
+        QTest::newRow("Spanish") << "LANGUAGE_ESP.dat" << "&Importar";
+        QTest::newRow("English") << "LANGUAGE_ENG.dat" << "&Import";
     }
 
     void loadSetsEverything()

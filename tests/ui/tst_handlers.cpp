@@ -1,10 +1,10 @@
 // The handlers of the user's choices outside the link: language, destination
 // file, port and baud picks and their save.
+#include "WindowFixture.h"
 #include "settings/AppPaths.h"
 #include "settings/IniValues.h"
-#include "ui/FileDialogComponent.h"
 #include "settings/LoadLanguage.h"
-#include "WindowFixture.h"
+#include "ui/FileDialogComponent.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -40,7 +40,7 @@ private slots:
         QTest::mouseClick(f.languageOption(1), Qt::LeftButton);
         QCOMPARE(setting("LANGUAGE", "Language"), QStringLiteral("ENG"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Weighing records import Version 1.000"));
-        QCOMPARE(f.find<QPushButton>("cmdImportar")->text(), QStringLiteral("Import"));
+        QCOMPARE(shownCaption(f.find<QPushButton>("cmdImportar")->text()), QStringLiteral("Import"));
         QVERIFY(!f.languageOption(0)->isChecked());
         // A switch puts the default destination back.
         QCOMPARE(destination->text(), AppPaths::inCurrentDir(QStringLiteral("Weighings.txt")));
@@ -130,16 +130,27 @@ private slots:
         QCOMPARE(setting("SERIAL", "Baud"), QStringLiteral("4800"));
     }
 
-    // A text the component refuses, confirmed with Enter, is explained, the box
-    // goes back to the last accepted value and an import runs with it.
+    // A text the component refuses is refused where it was typed, however
+    // the user is done with it: explained once, the box goes back to the last
+    // accepted value, nothing is imported or saved with it, and an import
+    // afterwards runs with the accepted value.
     void refusedTexts_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("port text without a number") << "ComboComPort" << "COMX" << "PortRefused";
-        QTest::newRow("port number out of range") << "ComboComPort" << "COM0" << "PortRefused";
-        QTest::newRow("baud text that is no number") << "ComboBaud" << "abc" << "BaudRefused";
+        QTest::addColumn<QString>("leave");
+        const struct {
+            const char* name;
+            const char* box;
+            const char* text;
+            const char* message;
+        } texts[] = {{"port text without a number", "ComboComPort", "COMX", "PortRefused"},
+                     {"port number out of range", "ComboComPort", "COM0", "PortRefused"},
+                     {"baud text that is no number", "ComboBaud", "abc", "BaudRefused"}};
+        for (const auto& t : texts)
+            for (const char* leave : {"Enter", "Tab", "Import clicked", "Save clicked", "Import access key"})
+                QTest::addRow("%s, %s", t.name, leave) << t.box << t.text << t.message << leave;
     }
 
     void refusedTexts()
@@ -147,15 +158,22 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, text);
         QFETCH(QString, message);
+        QFETCH(QString, leave);
         WindowFixture f;
         sim::Config config;
         config.records = sim::makeRecords(3);
-        f.addIndicator(1, config);
+        sim::Indicator& indicator = f.addIndicator(1, config);
         FrmInicio& w = f.start();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* combo = w.findChild<QComboBox*>(box);
+        auto* save = f.find<QPushButton>("cmdSavePortSettings");
+        // As an earlier pick leaves it.
+        save->setEnabled(true);
         const QString textBefore = combo->currentText();
         const QString baudBefore = f.find<QComboBox>("ComboBaud")->currentText();
+        const QByteArray iniBefore = f.folder.read(QStringLiteral("DB_ORVETA.ini"));
+        // The probe configures the component from the boxes.
+        QVERIFY(f.waitProbeAnswered());
         const int portBefore = w.comBascula().CommPort();
         const QString settingsBefore = w.comBascula().Settings();
         combo->setFocus();
@@ -164,13 +182,35 @@ private slots:
         QWidget* typing = QApplication::focusWidget();
         QTest::keyClicks(typing, text);
         MessageBoxAnswer answer;
-        QTest::keyClick(typing, Qt::Key_Return);
-        QVERIFY(answer.answered());
-        QVERIFY2(answer.text.startsWith(MessageText(message.toLatin1().constData(), QString())), qPrintable(answer.text));
+        if (leave == QLatin1String("Enter"))
+            QTest::keyClick(typing, Qt::Key_Return);
+        else if (leave == QLatin1String("Tab"))
+            QTest::keyClick(typing, Qt::Key_Tab);
+        else if (leave == QLatin1String("Import clicked"))
+            f.pressImport();
+        else if (leave == QLatin1String("Save clicked"))
+            QTest::mouseClick(save, Qt::LeftButton);
+        else
+            QTest::keySequence(&w, QKeySequence::mnemonic(f.find<QPushButton>("cmdImportar")->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 3000);
+        QVERIFY2(answer.text.startsWith(MessageText(message.toLatin1().constData(), QString())),
+                 qPrintable(answer.text));
         QCOMPARE(w.comBascula().CommPort(), portBefore);
         QCOMPARE(w.comBascula().Settings(), settingsBefore);
         QCOMPARE(combo->currentText(), textBefore);
         QVERIFY(w.isVisible());
+        // Said once: leaving the box again, or the refusal box having taken
+        // the focus, is no new pick.
+        MessageBoxAnswer again;
+        // The offscreen platform gives the window back no activation of its own.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(300);
+        QVERIFY2(!again.answered(), qPrintable(again.text));
+        QVERIFY(!indicator.received().contains("PR\r"));
+        QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), iniBefore);
 
         QVERIFY(f.waitProbeAnswered());
         f.setDestination(f.folder.file(QStringLiteral("records.txt")));
@@ -181,6 +221,98 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")),
                  config.records.join(config.lineEnd) + config.lineEnd + "\r\n");
         QCOMPARE(w.comBascula().Settings(), baudBefore + QStringLiteral(",n,8,1"));
+    }
+
+    // A text the component takes, typed without Enter, is a pick when the
+    // user leaves the box or presses Import or Save: the component, the
+    // import and the settings file all get it.
+    void typedTextsTaken()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(2);
+        f.addIndicator(1);
+        sim::Indicator& second = f.addIndicator(2, config);
+        sim::Indicator& third = f.addIndicator(3, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* port = f.find<QComboBox>("ComboComPort");
+        auto* baud = f.find<QComboBox>("ComboBaud");
+        auto* save = f.find<QPushButton>("cmdSavePortSettings");
+        const auto typeInto = [](QComboBox* box, const QString& text) {
+            box->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        };
+
+        typeInto(port, QStringLiteral("COM2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(w.comBascula().CommPort(), 2);
+        QVERIFY(save->isEnabled());
+
+        // Straight from the box to Save with the mouse.
+        typeInto(baud, QStringLiteral("9600"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(setting("SERIAL", "Port"), QStringLiteral("2"));
+        QCOMPARE(setting("SERIAL", "Baud"), QStringLiteral("9600"));
+        QCOMPARE(w.comBascula().Settings(), QStringLiteral("9600,n,8,1"));
+        QVERIFY(!save->isEnabled());
+
+        // Straight from the box to Import.
+        QVERIFY(f.waitProbeAnswered());
+        typeInto(port, QStringLiteral("COM3"));
+        f.setDestination(f.folder.file(QStringLiteral("third.txt")));
+        f.pressImport();
+        QCOMPARE(f.folder.read(QStringLiteral("third.txt")),
+                 config.records.join(config.lineEnd) + config.lineEnd + "\r\n");
+        QVERIFY(!second.received().contains("PR\r"));
+        QCOMPARE(third.received().count("PR\r"), 1);
+    }
+
+    void savePressedDuringAProbe_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a rate the component takes") << "9600" << true;
+        QTest::newRow("a text it refuses") << "abc" << false;
+    }
+
+    // Save pressed while a probe holds the port waits for the typed text's
+    // pick, and saves only what the component took.
+    void savePressedDuringAProbe()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        WindowFixture f;
+        sim::Config config;
+        config.replyDelayMs = 300;
+        sim::Indicator& indicator = f.addIndicator(1, config);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* baud = f.find<QComboBox>("ComboBaud");
+        auto* save = f.find<QPushButton>("cmdSavePortSettings");
+        save->setEnabled(true);
+        baud->setEditText(typed);
+        bool pressedWhileProbing = false;
+        connect(&indicator, &sim::Indicator::commandReceived, this, [&](const QByteArray& c) {
+            if (c == "P" && !pressedWhileProbing)
+                QTimer::singleShot(100, save, [&] {
+                    pressedWhileProbing = w.link().activity() == IndicatorLink::Activity::Probing;
+                    QTest::mouseClick(save, Qt::LeftButton);
+                });
+        });
+        MessageBoxAnswer answer;
+        QTRY_VERIFY_WITH_TIMEOUT(pressedWhileProbing, 5000);
+        if (taken) {
+            QTRY_COMPARE_WITH_TIMEOUT(setting("SERIAL", "Baud"), typed, 3000);
+            QCOMPARE(w.comBascula().Settings(), typed + QStringLiteral(",n,8,1"));
+            QVERIFY(!answer.answered());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 3000);
+            QVERIFY(answer.text.startsWith(MessageText("BaudRefused", QString())));
+            QCOMPARE(setting("SERIAL", "Baud"), QString());
+            QVERIFY(save->isEnabled());
+        }
     }
 
     // Saving into a settings file that may not be written says so, and keeps
@@ -201,7 +333,8 @@ private slots:
         QVERIFY(answer.text.contains(f.folder.file(QStringLiteral("DB_ORVETA.ini"))));
         // And why, in the language of the window.
         const QString why = MessageText("FileReadOnly", QString()).arg(f.folder.file(QStringLiteral("DB_ORVETA.ini")));
-        QVERIFY2(!why.isEmpty() && !why.startsWith(QLatin1String("%1")) && answer.text.contains(why), qPrintable(answer.text));
+        QVERIFY2(!why.isEmpty() && !why.startsWith(QLatin1String("%1")) && answer.text.contains(why),
+                 qPrintable(answer.text));
         QVERIFY(save->isEnabled());
         QCOMPARE(f.folder.read(QStringLiteral("DB_ORVETA.ini")), before);
     }

@@ -2,9 +2,9 @@
 // what is locked when, what lands on disk, and what happens when things fail.
 #include "LanguageText.h"
 #include "PipeWatchdog.h"
+#include "WindowFixture.h"
 #include "link/DumpFile.h"
 #include "settings/LoadLanguage.h"
-#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -202,17 +202,18 @@ private slots:
         QVERIFY(f.find<QLabel>("Proceso")->text().contains(QStringLiteral("  5 ")));
     }
 
-    // A port that cannot be used is explained
-    // to the user, and the window goes on working.
+    // A port that cannot be used is explained to the user, and the window
+    // goes on working. (Texts the component refuses never get this far: see
+    // the refused texts of the handlers' tests.)
     void importErrors_data()
     {
         QTest::addColumn<QString>("portText");
         QTest::addColumn<QString>("baudText");
         QTest::addColumn<bool>("heldElsewhere");
-        QTest::newRow("port missing") << "COM9" << "9600" << false;
-        QTest::newRow("port text not a number") << "COMX" << "9600" << false;
-        QTest::newRow("baud text refused") << "COM1" << "abc" << false;
-        QTest::newRow("port held by another program") << "COM1" << "9600" << true;
+        QTest::newRow("port missing") << "COM9"
+                                      << "9600" << false;
+        QTest::newRow("port held by another program") << "COM1"
+                                                      << "9600" << true;
     }
 
     void importErrors()
@@ -268,15 +269,131 @@ private slots:
         QVERIFY2(showsPath(message.text, f.folder.file(QStringLiteral("old.txt"))), qPrintable(message.text));
         QCOMPARE(f.folder.read(QStringLiteral("old.txt")), QByteArray("yesterday's records\r\n"));
         auto* status = f.find<QLabel>("Proceso");
+        auto* destination = f.find<QLineEdit>("Origen_Datos");
         if (saveElsewhere) {
             QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
             QVERIFY(status->text().section(QLatin1Char('\n'), 0, 0).endsWith(elsewhere));
             QVERIFY(status->text().contains(QStringLiteral("  4 ")));
+            // Where the records went is where the next import goes, without a word.
+            QCOMPARE(destination->text(), elsewhere);
+            QVERIFY(f.waitImportEnabled());
+            QFile::remove(elsewhere);
+            MessageBoxAnswer none;
+            f.pressImport();
+            QVERIFY2(!none.answered(), qPrintable(none.text));
+            QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
         } else {
             QVERIFY(!QFile::exists(elsewhere));
             QCOMPARE(status->text(), MessageText("RecordsDiscarded", QString()));
+            QCOMPARE(destination->text(), f.folder.file(QStringLiteral("old.txt")));
         }
         QVERIFY(controlsEnabled(f, false));
+    }
+
+    void saveFailedBoxKeyboard_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Spanish, Discard's access key") << 0 << "access key";
+        QTest::newRow("English, Discard's access key") << 1 << "access key";
+        QTest::newRow("Spanish, Enter on Discard") << 0 << "Enter";
+        QTest::newRow("English, keypad Enter on Discard") << 1 << "keypad Enter";
+    }
+
+    // The save-failed box answers the keyboard in both languages: its
+    // buttons have access keys, and Enter presses the one with the focus.
+    void saveFailedBoxKeyboard()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, keys);
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(2);
+        QVERIFY(f.startForImport(config, f.folder.file(QStringLiteral("old.txt"))));
+        f.pickLanguage(language);
+        f.setDestination(f.folder.file(QStringLiteral("old.txt")));
+        f.folder.write(QStringLiteral("old.txt"), "old\r\n");
+        QFile::setPermissions(f.folder.file(QStringLiteral("old.txt")), QFile::ReadOwner);
+        QVERIFY(f.waitImportEnabled());
+
+        QStringList captions;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            for (auto button : {QMessageBox::Save, QMessageBox::Discard})
+                captions << box->button(button)->text();
+            QAbstractButton* discard = box->button(QMessageBox::Discard);
+            if (keys == QLatin1String("access key")) {
+                QTest::keySequence(box, QKeySequence::mnemonic(discard->text()));
+            } else {
+                discard->setFocus();
+                QTest::keyClick(discard, keys == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Enter,
+                                keys == QLatin1String("Enter") ? Qt::NoModifier : Qt::KeypadModifier);
+            }
+        });
+        poll.start(20);
+        f.pressImport();
+        QTRY_COMPARE_WITH_TIMEOUT(f.find<QLabel>("Proceso")->text(), MessageText("RecordsDiscarded", QString()), 5000);
+        const QString file = language == 0 ? QStringLiteral("LANGUAGE_ESP.dat") : QStringLiteral("LANGUAGE_ENG.dat");
+        QCOMPARE(captions, QStringList({messageIn(file, "ButtonSave"), messageIn(file, "ButtonDiscard")}));
+        QVERIFY(!QKeySequence::mnemonic(captions.first()).isEmpty());
+        QVERIFY(QKeySequence::mnemonic(captions.first()) != QKeySequence::mnemonic(captions.last()));
+    }
+
+    void focusAfterAnImport_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("access key") << "access key";
+    }
+
+    // However the import was started, the keyboard is back on Import once a
+    // probe enables it; a Tab before then goes on from Import, not to the
+    // top of the window.
+    void focusAfterAnImport()
+    {
+        QFETCH(QString, press);
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(2);
+        QVERIFY(f.startForImport(config, f.folder.file(QStringLiteral("r.txt"))));
+        FrmInicio& w = *f.window;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* import = f.find<QPushButton>("cmdImportar");
+        const auto importOnce = [&] {
+            QVERIFY(f.waitImportEnabled());
+            QVERIFY(QTest::qWaitFor([&] { return w.link().activity() == IndicatorLink::Activity::Idle; }, 5000));
+            const int dumps = f.indicators.front()->dumpsAnswered();
+            if (press == QLatin1String("Enter")) {
+                import->setFocus();
+                QTest::keyClick(import, Qt::Key_Return);
+            } else if (press == QLatin1String("mouse")) {
+                QTest::mouseClick(import, Qt::LeftButton);
+            } else {
+                f.find<QLineEdit>("Origen_Datos")->setFocus();
+                QTest::keySequence(&w, QKeySequence::mnemonic(import->text()));
+            }
+            QTRY_COMPARE(f.indicators.front()->dumpsAnswered(), dumps + 1);
+            QTRY_VERIFY(!import->isEnabled());
+            QTRY_VERIFY(w.link().activity() != IndicatorLink::Activity::Importing);
+        };
+
+        importOnce();
+        QVERIFY(f.waitImportEnabled());
+        QCOMPARE(QApplication::focusWidget(), import);
+
+        importOnce();
+        QVERIFY(!import->isEnabled());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.find<QWidget>("ComboComPort"));
+        QVERIFY(!f.find<QLineEdit>("Origen_Datos")->hasSelectedText());
+        // Having moved on, the user keeps the focus where it went.
+        QVERIFY(f.waitImportEnabled());
+        QCOMPARE(QApplication::focusWidget(), f.find<QWidget>("ComboComPort"));
     }
 
     // The cable is pulled in the middle of the reply.
@@ -306,7 +423,8 @@ private slots:
         // The path may give way in the middle to fit the box; the file name stays.
         const QStringList around = MessageText("PartialImport", QString()).arg(saved).split(QStringLiteral("%2"));
         QCOMPARE(around.size(), 2);
-        QVERIFY2(notice.text.startsWith(around.first()) && notice.text.endsWith(around.last()), qPrintable(notice.text));
+        QVERIFY2(notice.text.startsWith(around.first()) && notice.text.endsWith(around.last()),
+                 qPrintable(notice.text));
         const QString shownPath =
             notice.text.mid(around.first().size(), notice.text.size() - around.first().size() - around.last().size());
         QVERIFY2(shownPath.endsWith(QFileInfo(path).fileName()) && shownPath.startsWith(path.left(5)),
@@ -446,9 +564,11 @@ private slots:
 
         QVERIFY(box.answered());
         // The long path gives way in the middle to fit the box; the words around it stay.
-        const QStringList around = messageIn(QStringLiteral("LANGUAGE_ESP.dat"), "FileNameTooLong").split(QStringLiteral("%1"));
+        const QStringList around =
+            messageIn(QStringLiteral("LANGUAGE_ESP.dat"), "FileNameTooLong").split(QStringLiteral("%1"));
         QCOMPARE(around.size(), 2);
-        QVERIFY2(box.text.contains(QLatin1Char('\n') + around.first()) && box.text.contains(around.last() + QLatin1Char('\n')),
+        QVERIFY2(box.text.contains(QLatin1Char('\n') + around.first())
+                     && box.text.contains(around.last() + QLatin1Char('\n')),
                  qPrintable(box.text));
     }
 
@@ -474,6 +594,7 @@ private slots:
         QVERIFY2(showsPath(message.text, pipe), qPrintable(message.text));
         QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
         QVERIFY(f.find<QLabel>("Proceso")->text().section(QLatin1Char('\n'), 0, 0).endsWith(elsewhere));
+        QCOMPARE(f.find<QLineEdit>("Origen_Datos")->text(), elsewhere);
         struct stat status {};
         QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &status), 0);
         QVERIFY(S_ISFIFO(status.st_mode));

@@ -51,6 +51,52 @@ private slots:
         QVERIFY(shown.startsWith(path.left(2)));
     }
 
+    void fitted_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fits: unchanged") << "C:\\Pesadas\\enero.txt" << 40 << "C:\\Pesadas\\enero.txt";
+        QTest::newRow("folders give way, in their middle")
+            << "C:\\Usuarios\\pesador\\Documentos\\enero.txt" << 30 << "C:\\Usuario…ocumentos\\enero.txt";
+        QTest::newRow("folders down to their start before the name gives way")
+            << "/home/pesador/registros_de_diciembre.txt" << 31 << "/h…r/registros_de_diciembre.txt";
+        QTest::newRow("then the middle of the name")
+            << "/home/pesador/registros_de_diciembre.txt" << 20 << "/ho…/registr…bre.txt";
+    }
+
+    // The longest text that fits, shortened where a person misses it least.
+    void fitted()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, room);
+        QFETCH(QString, shown);
+        QCOMPARE(PathText::fitted(path, [room](const QString& text) { return text.size() <= room; }), shown);
+    }
+
+    // A path longer than a line of the status, but not than its lines, is
+    // shown whole, the file name in one piece.
+    void resultCaptionOverLines()
+    {
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(3);
+        const QString dir = f.folder.file(QStringLiteral("carpeta_de_registros_de_las_pesadas"));
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/registros_de_las_pesadas_del_primero_de_diciembre_2026.txt");
+        QVERIFY(f.startForImport(config, path));
+        QVERIFY(f.waitImportEnabled());
+        f.pressImport();
+
+        auto* status = f.find<QLabel>("Proceso");
+        QVERIFY(status->fontMetrics().horizontalAdvance(QFileInfo(path).fileName()) > status->width());
+        QCOMPARE(status->text(),
+                 AppTexts.ResultPrefix + QStringLiteral("  3 ") + AppTexts.ResultMiddle + QLatin1Char(' ') + path);
+        // And it is all drawn: nothing runs past the label's last line.
+        QVERIFY(PathText::wrap(status->text(), status->font(), status->contentsRect().width(), status->alignment())
+                <= status->contentsRect().height());
+    }
+
     // The result caption of an import into a 320-character path.
     void resultCaption()
     {
@@ -66,11 +112,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(AppTexts.ResultMiddle), 5000);
         QVERIFY(QFileInfo(path).size() > 0);
         // The path is the last word of the caption's first line (the bytes
-        // follow on the next): it fits the label on a line of its own and
-        // ends with the file's name.
+        // follow on the next): shortened to fit the label's lines, in its
+        // folders, the file name whole.
         const QString shownPath = status->text().section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), -1);
-        QVERIFY2(status->fontMetrics().horizontalAdvance(shownPath) <= status->width(), qPrintable(shownPath));
-        QVERIFY2(shownPath.endsWith(QFileInfo(path).fileName().right(20)), qPrintable(shownPath));
+        QVERIFY2(shownPath.size() < path.size(), qPrintable(shownPath));
+        QVERIFY2(shownPath.endsWith(QLatin1Char('/') + QFileInfo(path).fileName()), qPrintable(shownPath));
+        QVERIFY2(shownPath.startsWith(path.left(3)), qPrintable(shownPath));
+        QVERIFY(PathText::wrap(status->text(), status->font(), status->contentsRect().width(), status->alignment())
+                <= status->contentsRect().height());
         QVERIFY(status->toolTip().startsWith(path));
     }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -29,14 +30,15 @@ QWidget* control(FrmInicio& w, const QString& name)
     return w.findChild<QWidget*>(name);
 }
 
+// As it shows on the screen.
 QString textOf(QWidget* w)
 {
     if (auto* b = qobject_cast<QGroupBox*>(w))
-        return b->title();
+        return shownCaption(b->title());
     if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return b->text();
+        return shownCaption(b->text());
     if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
+        return l->buddy() ? shownCaption(l->text()) : l->text();
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(w))
@@ -64,8 +66,8 @@ private slots:
         const QString window = QStringLiteral("FrmInicio");
         const auto row = [](const char* name, const char* kind, const QString& container, QRect twips, qreal points,
                             bool bold, const QString& text, bool shown, bool enabled) {
-            QTest::newRow(name) << QString::fromLatin1(kind) << container << twips << points << bold << text
-                                << shown << enabled;
+            QTest::newRow(name) << QString::fromLatin1(kind) << container << twips << points << bold << text << shown
+                                << enabled;
         };
         row("cmdEnd", "QPushButton", window, {8160, 600, 1845, 720}, 12, true, "cmd3", true, true);
         row("Frame1", "QGroupBox", window, {480, 240, 4455, 1095}, 12, false, "", true, true);
@@ -182,8 +184,9 @@ private slots:
         QCOMPARE(picture.bottom() + 1, label.top());
         QVERIFY(status.contains(picture) && status.contains(label));
         // The baud list shows inside the serial settings frame.
-        QVERIFY(w.findChild<QWidget*>(QStringLiteral("fraConfig"))->geometry().contains(
-            w.findChild<QWidget*>(QStringLiteral("ComboBaud"))->geometry()));
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("fraConfig"))
+                    ->geometry()
+                    .contains(w.findChild<QWidget*>(QStringLiteral("ComboBaud"))->geometry()));
     }
 
     void focusAndTabOrder()
@@ -195,8 +198,9 @@ private slots:
         QWidget* focus = QApplication::focusWidget();
         QCOMPARE(focus, w.findChild<QWidget*>(QStringLiteral("Origen_Datos")));
         // Every control that can take the focus, in ascending tab index.
-        const QStringList order = {"Origen_Datos", "cmdSelect", "cmdImportar", "ComboComPort", "ComboBaud",
-                                   "optLenguage(0)", "optLenguage(1)", "cmdSavePortSettings", "cmdEnd"};
+        const QStringList order = {"Origen_Datos",   "cmdSelect",           "cmdImportar",
+                                   "ComboComPort",   "ComboBaud",           "optLenguage(0)",
+                                   "optLenguage(1)", "cmdSavePortSettings", "cmdEnd"};
         QList<QWidget*> expected;
         for (const QString& name : order)
             expected << ::control(w, name);
@@ -209,6 +213,138 @@ private slots:
         for (const char* name : {"Frame1", "fraFile", "fraOrveta", "fraConfig", "lblBaud", "lblSerialPort",
                                  "lblDesconect", "Proceso", "Picture1", "Picture2", "Image1", "BLA_Descon"})
             QCOMPARE(w.findChild<QWidget*>(QLatin1String(name))->focusPolicy(), Qt::NoFocus);
+    }
+
+    void enterPressesButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        for (const char* button : {"cmdSelect", "cmdImportar", "cmdSavePortSettings", "cmdEnd"}) {
+            QTest::addRow("%s, Enter", button) << button << int(Qt::Key_Return);
+            QTest::addRow("%s, keypad Enter", button) << button << int(Qt::Key_Enter);
+        }
+    }
+
+    // Enter and keypad Enter press the button that has the focus, as Space does.
+    void enterPressesButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        WindowFixture f;
+        FrmInicio& w = f.create();
+        f.pickLanguage(0);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* pressed = w.findChild<QAbstractButton*>(button);
+        pressed->setEnabled(true);
+        QSignalSpy clicks(pressed, &QAbstractButton::clicked);
+        // Whatever the press opens is closed again.
+        QObject answers;
+        MessageBoxAnswer box;
+        answerFileDialog(&answers, QString());
+        pressed->setFocus();
+        QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_COMPARE(clicks.count(), 1);
+        if (button == QLatin1String("cmdEnd"))
+            QCOMPARE(f.endRequests, 1);
+    }
+
+    void accessKeys_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Spanish") << 0;
+        QTest::newRow("English") << 1;
+    }
+
+    // Every button, the labels of the two lists, the destination frame and
+    // the language options have an access key, none shared within a
+    // language; each presses its button or puts the keyboard in its box.
+    void accessKeys()
+    {
+        QFETCH(int, language);
+        WindowFixture f;
+        FrmInicio& w = f.create();
+        f.pickLanguage(language);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto caption = [&](const QString& name) {
+            QWidget* c = ::control(w, name);
+            if (auto* b = qobject_cast<QGroupBox*>(c))
+                return b->title();
+            if (auto* b = qobject_cast<QAbstractButton*>(c))
+                return b->text();
+            return qobject_cast<QLabel*>(c)->text();
+        };
+        const QStringList marked = {"cmdImportar", "cmdSelect", "cmdSavePortSettings", "cmdEnd",        "lblSerialPort",
+                                    "lblBaud",     "fraFile",   "optLenguage(0)",      "optLenguage(1)"};
+        QMap<int, QString> keys;
+        for (const QString& name : marked) {
+            const QKeySequence key = QKeySequence::mnemonic(caption(name));
+            QVERIFY2(!key.isEmpty(), qPrintable(name + QLatin1String(": ") + caption(name)));
+            QVERIFY2(!keys.contains(key[0].toCombined()),
+                     qPrintable(name + QLatin1String(" and ") + keys.value(key[0].toCombined())));
+            keys.insert(key[0].toCombined(), name);
+        }
+
+        const auto focusFrom = [&](const QString& label) {
+            QTest::keySequence(&w, QKeySequence::mnemonic(caption(label)));
+            return QApplication::focusWidget();
+        };
+        QCOMPARE(focusFrom("lblSerialPort"), ::control(w, "ComboComPort"));
+        QCOMPARE(focusFrom("lblBaud"), ::control(w, "ComboBaud"));
+        QCOMPARE(focusFrom("fraFile"), ::control(w, "Origen_Datos"));
+        // The other language, and back.
+        for (int index : {1 - language, language}) {
+            const QString option = QStringLiteral("optLenguage(%1)").arg(index);
+            QTest::keySequence(&w, QKeySequence::mnemonic(caption(option)));
+            QTRY_VERIFY2(static_cast<QRadioButton*>(::control(w, option))->isChecked(), qPrintable(option));
+        }
+
+        QObject answers;
+        MessageBoxAnswer box;
+        answerFileDialog(&answers, QString());
+        ::control(w, "cmdSavePortSettings")->setEnabled(true);
+        for (const char* name : {"cmdSavePortSettings", "cmdSelect", "cmdImportar", "cmdEnd"}) {
+            auto* button = static_cast<QAbstractButton*>(::control(w, QLatin1String(name)));
+            QSignalSpy clicks(button, &QAbstractButton::clicked);
+            // The offscreen platform does not give it back after a dialog.
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::keySequence(&w, QKeySequence::mnemonic(button->text()));
+            QTRY_VERIFY2(clicks.count() == 1, name);
+        }
+        QCOMPARE(f.endRequests, 1);
+    }
+
+    // A language file from before access keys: the captions show as written,
+    // and a letter pressed with Alt presses nothing.
+    void languageFileWithoutAccessKeys()
+    {
+        WindowFixture f;
+        QByteArray english = f.folder.read(QStringLiteral("LANGUAGE_ENG.dat"));
+        QVERIFY(english.contains("&Import"));
+        english.replace("&", "");
+        f.folder.write(QStringLiteral("LANGUAGE_ENG.dat"), english);
+        FrmInicio& w = f.create();
+        f.pickLanguage(1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* import = w.findChild<QPushButton*>(QStringLiteral("cmdImportar"));
+        QCOMPARE(import->text(), QStringLiteral("Import"));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblSerialPort"))->text(), QStringLiteral("Serial port:"));
+        QSignalSpy clicks(import, &QAbstractButton::clicked);
+        QWidget* focus = QApplication::focusWidget();
+        for (Qt::Key key : {Qt::Key_I, Qt::Key_P, Qt::Key_D})
+            QTest::keyClick(&w, key, Qt::AltModifier);
+        QTest::qWait(300);
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        // Enter still presses a button; its box shows Qt's own button.
+        MessageBoxAnswer box;
+        import->setFocus();
+        QTest::keyClick(import, Qt::Key_Return);
+        QTRY_VERIFY(box.answered());
+        QCOMPARE(box.buttons, QStringList{"OK"});
     }
 
     // A combo's handler runs for the user's pick, never for text the program sets;
