@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -182,6 +183,7 @@ bool FrmInicio::Form_Load()
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupError"));
         box.setInformativeText(startupProblems(savedPortProblem, ports.rejected));
+        Keyboard::markButtons(box);
         box.exec();
         return false;
     }
@@ -368,8 +370,12 @@ void FrmInicio::warnSavedBaudNotARate(const QString& saved, const QString& shown
                     MessageText("SavedBaudNotRate",
                                 QStringLiteral("The saved baud rate \"%1\" (Baud in %2) is not a baud rate. %3 is "
                                                "shown instead: choose the indicator's rate and press Save."))
-                        .arg(saved, AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)), shown),
+                        .arg(saved,
+                             QDir::toNativeSeparators(
+                                 AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName))),
+                             shown),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("SavedBaudNotRate"));
+    Keyboard::markButtons(box);
     box.exec();
 }

@@ -90,8 +90,10 @@ private slots:
 
         auto* status = f.find<QLabel>("Proceso");
         QVERIFY(status->fontMetrics().horizontalAdvance(QFileInfo(path).fileName()) > status->width());
-        QCOMPARE(status->text(),
-                 AppTexts.ResultPrefix + QStringLiteral("  3 ") + AppTexts.ResultMiddle + QLatin1Char(' ') + path);
+        QCOMPARE(status->text(), AppTexts.ResultPrefix + QStringLiteral("  3 ") + AppTexts.ResultMiddle
+                                     + QLatin1Char(' ') + path + QLatin1Char('\n')
+                                     + QString::number(QFileInfo(path).size() - 2) /* less our CR LF */ + QLatin1Char(' ')
+                                     + AppTexts.ProgressSuffix);
         // And it is all drawn: nothing runs past the label's last line.
         QVERIFY(PathText::wrap(status->text(), status->font(), status->contentsRect().width(), status->alignment())
                 <= status->contentsRect().height());
