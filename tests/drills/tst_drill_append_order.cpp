@@ -57,7 +57,10 @@ private slots:
         p.setArguments({"-f", "-qq", "-y", "-e", "trace=fsync,fdatasync,write,pwrite64,writev,pwritev,pwritev2", "-o",
                         log, f.program(), "--import", "--port", "COM3", "--output", out, "--append", "--quiet"});
         p.setWorkingDirectory(f.work.path());
-        p.setProcessEnvironment(CliFixture::environment());
+        QProcessEnvironment env = CliFixture::environment();
+        // LeakSanitizer cannot work in a traced process; the other sanitizers can.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        p.setProcessEnvironment(env);
         p.start();
         QVERIFY(CliFixture::waitForEnd(p));
         const CliRun r = CliFixture::collect(p);

@@ -319,12 +319,15 @@ private slots:
         QStringList captions;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
+            // An access key reaches a box only once it is the active window,
+            // which a busy machine may take a while to make it: until the box
+            // is gone, the keys are pressed again.
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
+            if (!box || !box->isVisible() || !box->isActiveWindow())
                 return;
-            poll.stop();
-            for (auto button : {QMessageBox::Save, QMessageBox::Discard})
-                captions << box->button(button)->text();
+            if (captions.isEmpty())
+                for (auto button : {QMessageBox::Save, QMessageBox::Discard})
+                    captions << box->button(button)->text();
             QAbstractButton* discard = box->button(QMessageBox::Discard);
             if (keys == QLatin1String("access key")) {
                 QTest::keySequence(box, QKeySequence::mnemonic(discard->text()));
