@@ -270,6 +270,7 @@ void FrmInicio::warnSettingsNotSaved(const QString& reason)
                          MessageText("SettingsNotSaved",
                                      QStringLiteral("The settings could not be saved in %1. Check that the "
                                                     "program's folder and that file may be written to."))
-                                 .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))
+                                 .arg(QDir::toNativeSeparators(
+                                     AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName))))
                              + QStringLiteral("\n") + reason);
 }
