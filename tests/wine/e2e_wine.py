@@ -12,6 +12,7 @@ and logs go to ARTIFACT_DIR/SCENARIO/."""
 import glob
 import os
 import re
+import select
 import shutil
 import signal
 import struct
@@ -191,6 +192,39 @@ def cli_run(box, argv, out_name):
     return code, stdout, stderr
 
 
+def cli_in_console(box, argv):
+    """pesades-cli.exe started from a terminal, where Wine gives it a console:
+    (exit code, what the terminal received, as text)."""
+    master, slave = os.openpty()
+    env = dict(box.x.env, XDG_RUNTIME_DIR=box.runtime_dir, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    p = subprocess.Popen([box.opts.wine_run, box.path("pesades-cli.exe"), *argv], stdin=slave, stdout=slave,
+                         stderr=slave, cwd=box.program_dir, env=env, start_new_session=True)
+    os.close(slave)
+    seen = b""
+    try:
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            if select.select([master], [], [], 0.2)[0]:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the terminal's last user closed it
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            elif p.poll() is not None:
+                break
+        code = p.wait(10)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        os.close(master)
+    with open(os.path.join(box.artifacts, "console.txt"), "wb") as f:
+        f.write(seen)
+    return code, seen.decode("utf-8", "replace")
+
+
 def crlf_only(data):
     return data.count(b"\n") == data.count(b"\r\n")
 
@@ -213,6 +247,12 @@ def command_line(box):
         content = f.read()
     expected = b"".join(r + b"\r\n" for r in dump) + b"\r\n"
     expect(content == expected, f"the downloaded file differs: {first_difference(expected, content)}")
+
+    # In a console the name shows as typed, whatever the console's code page.
+    code, seen = cli_in_console(box, ["--import", "--port", f"COM{PORT}", "--baud", "9600", "--output",
+                                      "Z:" + out])
+    expect(code == 0, f"pesades-cli.exe --import in a console ended with {code}:\n{seen}")
+    expect("descarga Año €年.txt" in seen, f"the console does not show the name as typed:\n{seen!r}")
 
     code, stdout, stderr = cli_run(box, ["--import", "--port", "COM250", "--output", "Z:" + out], "missing.out")
     expect(code == 2, f"a missing port should end with status 2, not {code}")
