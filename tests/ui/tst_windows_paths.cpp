@@ -10,6 +10,10 @@ class WindowsPathsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Qt's own dialog, which the test can type into, hands the path over as
+    // the system's dialog does: with forward slashes.
+    void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+
     void chosenFileHasBackslashes()
     {
         TestFolder folder;
