@@ -9,6 +9,7 @@ DIST_DIR holds pesades-<version>-win64.zip and -setup.exe (tools/windows/package
 Each scenario runs in a folder of its own with its own display; screenshots
 and logs go to ARTIFACT_DIR/SCENARIO/."""
 
+import fcntl
 import glob
 import os
 import re
@@ -19,6 +20,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import zipfile
 
@@ -196,6 +198,8 @@ def cli_in_console(box, argv):
     """pesades-cli.exe started from a terminal, where Wine gives it a console:
     (exit code, what the terminal received, as text)."""
     master, slave = os.openpty()
+    # Wide enough that no line wraps inside a file name.
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 400, 0, 0))
     env = dict(box.x.env, XDG_RUNTIME_DIR=box.runtime_dir, LANG="C.UTF-8", LC_ALL="C.UTF-8")
     p = subprocess.Popen([box.opts.wine_run, box.path("pesades-cli.exe"), *argv], stdin=slave, stdout=slave,
                          stderr=slave, cwd=box.program_dir, env=env, start_new_session=True)
@@ -340,7 +344,7 @@ def link_working_folder(path):
         text = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "cp1252")
         at += 2 + size
         if flag == 0x10:
-            return text
+            return text.rstrip("\0")
     return ""
 
 
