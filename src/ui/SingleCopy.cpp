@@ -16,7 +16,7 @@ namespace {
 
 // How long a later start waits for the running copy's first window: its
 // start-up (the port discovery) takes a few seconds on a slow computer.
-constexpr int WindowWaitMs = 10000;
+constexpr int WindowWaitMs = 15000;
 constexpr int RetryMs = 100;
 
 } // namespace
