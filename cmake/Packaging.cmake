@@ -20,6 +20,10 @@ install(FILES ${pesades_assets_dir}/LANGUAGE_ESP.dat ${pesades_assets_dir}/LANGU
 file(GLOB pesades_pictures CONFIGURE_DEPENDS ${pesades_assets_dir}/*.png)
 install(FILES ${pesades_pictures} DESTINATION ${pesades_program_dir})
 install(PROGRAMS ${pesades_packaging_dir}/pesades.sh DESTINATION bin RENAME pesades)
+# Our licence, where Debian looks for it. The package redistributes nothing
+# of others: Qt and the C++ runtime come from Debian's own packages, with
+# their notices.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/pesades RENAME copyright)
 
 foreach(size IN ITEMS 16 32 48 64 128 256)
   install(FILES ${pesades_assets_dir}/app-${size}.png

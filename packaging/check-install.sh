@@ -56,6 +56,7 @@ program_dir=$prefix/lib/pesades
 for file in "$assets"/LANGUAGE_ESP.dat "$assets"/LANGUAGE_ENG.dat "$assets"/*.png; do
     cmp -s "$file" "$program_dir/${file##*/}" || fail "${file##*/} not installed beside the executable"
 done
+cmp -s "$assets/../LICENSE" "$prefix/share/doc/pesades/copyright" || fail "LICENSE not installed as the copyright file"
 for size in 16 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
     [ -f "$icon" ] || fail "no icon $icon"

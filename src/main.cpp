@@ -1,34 +1,13 @@
 #include "cli/CommandLine.h"
 #include "settings/AppPaths.h"
-#include "settings/Declarationes.h"
-#include "settings/LoadLanguage.h"
-#include "settings/QtTexts.h"
-#include "settings/SavedChoices.h"
 #include "ui/FrmInicio.h"
 #include "ui/SingleCopy.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// The running copy could not be brought forward (another user's, another
-// computer's): at least say why no window opens.
-void tellAlreadyRunning()
-{
-    const bool english = SavedChoices::language() == SavedChoices::Language::English;
-    AppTexts.LanguageFile = QString::fromLatin1(english ? EnglishLanguageFile : SpanishLanguageFile);
-    QtTexts::use(english);
-    QMessageBox::information(nullptr, QStringLiteral("Pesades"),
-                             MessageText("AlreadyRunning",
-                                         QStringLiteral("The program is already running from this folder.")));
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -44,13 +23,13 @@ int main(int argc, char* argv[])
 
     SingleCopy single(AppPaths::besideExecutable(QStringLiteral("pesades.lock")));
     QPointer<FrmInicio> shown;
-    const bool first = single.claim(&app, [&shown] {
+    const SingleCopy::Start start = single.start(&app, [&shown] {
         if (shown)
             SingleCopy::showInFront(*shown);
     });
-    if (!first) {
-        if (!single.bringRunningToFront())
-            tellAlreadyRunning();
+    if (start != SingleCopy::Start::Run) {
+        if (start == SingleCopy::Start::Refused)
+            SingleCopy::tellAlreadyRunning(single.lockFile());
         return 0;
     }
 

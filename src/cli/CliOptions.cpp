@@ -138,16 +138,26 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     return o;
 }
 
+// Where the command line reads from, and, on Windows, what its messages are
+// made of (a console shows them as typed).
+#if defined(Q_OS_WIN)
+constexpr char FilesNote[] =
+    "Settings are read from beside the executable (DB_ORVETA.ini), as the window reads them; this\n"
+    "mode writes nothing there. Messages to a file or a pipe are UTF-8 with CR LF line ends, on\n"
+    "standard output and standard error alike; the records (--output -) go out byte for byte.\n";
+#else
+constexpr char FilesNote[] =
+    "Settings and port mappings are read from beside the executable (DB_ORVETA.ini, ports/), as the\n"
+    "window reads them; this mode writes nothing there.\n";
+#endif
+
 QString helpText()
 {
     Definitions d;
     QCommandLineParser parser;
     d.addTo(parser);
-    return parser.helpText()
+    return parser.helpText() + QLatin1Char('\n') + QLatin1String(FilesNote)
            + QStringLiteral(
-                 "\n"
-                 "Settings and port mappings are read from beside the executable (DB_ORVETA.ini, ports/), as the\n"
-                 "window reads them; this mode writes nothing there.\n"
                  "\n"
                  "Exit status of --import:\n"
                  "  %1  the records were saved\n"

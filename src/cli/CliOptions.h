@@ -7,6 +7,14 @@
 
 namespace Cli {
 
+// The command as the user types it: on Windows the console program is
+// pesades-cli.exe, beside the window program pesades.exe.
+#if defined(Q_OS_WIN)
+inline constexpr char CommandName[] = "pesades-cli";
+#else
+inline constexpr char CommandName[] = "pesades";
+#endif
+
 enum class Action { Import, ListPorts, Help, Version };
 
 // What the command line asked for, checked: every value is usable as given.

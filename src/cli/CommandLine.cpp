@@ -71,7 +71,7 @@ int run(int argc, char** argv)
     const std::optional<Options> options = parseOptions(QCoreApplication::arguments(), &error);
     if (!options) {
         console.complain(error);
-        console.complain(QStringLiteral("See pesades --help."));
+        console.complain(QStringLiteral("See %1 --help.").arg(QLatin1String(CommandName)));
         return UsageError;
     }
     switch (options->action) {

@@ -6,7 +6,9 @@
 namespace Cli {
 
 // Standard output and standard error of the command line. Lines go out at
-// once (a log sees them in order); data goes out byte for byte.
+// once (a log sees them in order); data goes out byte for byte. On Windows a
+// console shows every letter; a file or a pipe gets UTF-8 and CR LF on both
+// streams (elsewhere: the locale's encoding and LF).
 class Console {
 public:
     Console();

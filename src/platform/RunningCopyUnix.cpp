@@ -1,5 +1,6 @@
 #include "platform/RunningCopy.h"
 
+#include <QLockFile>
 #include <QSocketNotifier>
 #include <QSysInfo>
 
@@ -25,6 +26,37 @@ void onWakeSignal(int)
 
 } // namespace
 
+// QLockFile judges a file left behind by the process it names, and its
+// name: sound here, where a process id is not handed out again soon.
+struct FolderLock::State {
+    explicit State(const QString& path) : lock(path) {}
+    QLockFile lock;
+};
+
+FolderLock::FolderLock(QString path) : m_path(std::move(path)), m_state(std::make_unique<State>(m_path))
+{
+    // Only a lock whose process is gone is stale, however old it is: a
+    // window may stay open for weeks.
+    m_state->lock.setStaleLockTime(0);
+}
+
+FolderLock::~FolderLock() = default;
+
+FolderLock::Claim FolderLock::claim()
+{
+    if (m_state->lock.tryLock(0))
+        return Claim::Held;
+    return m_state->lock.error() == QLockFile::LockFailedError ? Claim::HeldByOther : Claim::NotLockable;
+}
+
+void FolderLock::release() { m_state->lock.unlock(); }
+
+bool FolderLock::holder(qint64* pid, QString* host) const
+{
+    QString application;
+    return m_state->lock.getLockInfo(pid, host, &application) && *pid > 0;
+}
+
 void listen(QObject* context, std::function<void()> wake)
 {
     if (WakePipe[0] >= 0 || ::pipe(WakePipe) != 0)
@@ -47,9 +79,11 @@ void listen(QObject* context, std::function<void()> wake)
     ::sigaction(SIGUSR1, &action, nullptr);
 }
 
-bool bringToFront(qint64 pid, const QString& host)
+Reach bringToFront(qint64 pid, const QString& host)
 {
-    return pid > 0 && host == QSysInfo::machineHostName() && ::kill(pid_t(pid), SIGUSR1) == 0;
+    // The running copy shows its window as soon as it has one.
+    return pid > 0 && host == QSysInfo::machineHostName() && ::kill(pid_t(pid), SIGUSR1) == 0 ? Reach::Shown
+                                                                                              : Reach::Unreachable;
 }
 
 } // namespace RunningCopy

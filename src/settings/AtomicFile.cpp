@@ -1,5 +1,6 @@
 #include "settings/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -100,8 +101,8 @@ Target examine(const QString& path)
     if (kind == FileSystem::PathKind::RegularFile && FileSystem::isReadOnly(t.resolved))
         t.problem = MessageText("FileReadOnly", QStringLiteral("%1 is read-only.")).arg(path);
     else if (!QFileInfo(target.absolutePath()).isDir())
-        t.problem =
-            MessageText("FolderMissing", QStringLiteral("The folder %1 does not exist.")).arg(target.absolutePath());
+        t.problem = MessageText("FolderMissing", QStringLiteral("The folder %1 does not exist."))
+                        .arg(QDir::toNativeSeparators(target.absolutePath()));
     return t;
 }
 
@@ -111,8 +112,10 @@ template <typename WriteFile>
 bool writeTo(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error,
              const WriteFile& writeFile)
 {
-    const Outcome outcome(path, error);
-    const Target target = examine(path);
+    // Messages name the file as the system writes paths (backslashes on Windows).
+    const QString shown = QDir::toNativeSeparators(path);
+    const Outcome outcome(shown, error);
+    const Target target = examine(shown);
     if (!target.problem.isEmpty())
         return outcome.fail(target.problem);
     if (target.isDevice)

@@ -111,6 +111,7 @@ bool FileDialogComponent::show(QWidget* parent, QFileDialog::AcceptMode mode)
     dialog.resize(800, 500);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    FileName = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    // As the system's own dialog gives it: backslashes on Windows.
+    FileName = QDir::toNativeSeparators(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
     return true;
 }

@@ -357,7 +357,8 @@ void FrmInicio::warnSettingsNotSaved(const QString& reason)
                     MessageText("SettingsNotSaved",
                                 QStringLiteral("The settings could not be saved in %1. Check that the "
                                                "program's folder and that file may be written to."))
-                            .arg(AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))
+                            .arg(QDir::toNativeSeparators(
+                                AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName))))
                         + QStringLiteral("\n") + reason,
                     QMessageBox::Ok, this);
     Keyboard::markButtons(box);

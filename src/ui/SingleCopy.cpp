@@ -1,30 +1,49 @@
 #include "ui/SingleCopy.h"
 
-#include "platform/RunningCopy.h"
+#include "settings/Declarationes.h"
+#include "settings/LoadLanguage.h"
+#include "settings/QtTexts.h"
+#include "settings/SavedChoices.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMessageBox>
+#include <QThread>
 #include <QWidget>
 
-SingleCopy::SingleCopy(const QString& lockPath) : m_lock(lockPath)
-{
-    // Only a lock whose process is gone is stale, however old it is: a
-    // window may stay open for weeks.
-    m_lock.setStaleLockTime(0);
-}
+namespace {
 
-bool SingleCopy::claim(QObject* context, std::function<void()> wake)
+// How long a later start waits for the running copy's first window: its
+// start-up (the port discovery) takes a few seconds on a slow computer.
+constexpr int WindowWaitMs = 15000;
+constexpr int RetryMs = 100;
+
+} // namespace
+
+SingleCopy::SingleCopy(const QString& lockPath) : m_lock(lockPath) {}
+
+SingleCopy::Start SingleCopy::start(QObject* context, std::function<void()> wake)
 {
     RunningCopy::listen(context, std::move(wake));
-    return m_lock.tryLock(0) || m_lock.error() != QLockFile::LockFailedError;
+    const QDeadlineTimer deadline(WindowWaitMs);
+    for (;;) {
+        if (m_lock.claim() != RunningCopy::FolderLock::Claim::HeldByOther)
+            return Start::Run;
+        qint64 pid = 0;
+        QString host;
+        // A holder that has not written its name yet is still starting.
+        const RunningCopy::Reach reach =
+            m_lock.holder(&pid, &host) ? RunningCopy::bringToFront(pid, host) : RunningCopy::Reach::NotYet;
+        if (reach == RunningCopy::Reach::Shown)
+            return Start::HandedOver;
+        if (reach == RunningCopy::Reach::Unreachable || deadline.hasExpired())
+            return Start::Refused;
+        QThread::msleep(RetryMs);
+    }
 }
 
-bool SingleCopy::bringRunningToFront()
-{
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    return m_lock.getLockInfo(&pid, &host, &application) && RunningCopy::bringToFront(pid, host);
-}
+QString SingleCopy::lockFile() const { return QDir::toNativeSeparators(m_lock.path()); }
 
 void SingleCopy::showInFront(QWidget& window)
 {
@@ -33,4 +52,27 @@ void SingleCopy::showInFront(QWidget& window)
     QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &window;
     front->raise();
     front->activateWindow();
+}
+
+// The running copy could not be brought forward (another user's, another
+// computer's): at least say why no window opens, in front, since this
+// process has no other window to be seen by.
+void SingleCopy::tellAlreadyRunning(const QString& lockFile)
+{
+    const bool english = SavedChoices::language() == SavedChoices::Language::English;
+    AppTexts.LanguageFile = QString::fromLatin1(english ? EnglishLanguageFile : SpanishLanguageFile);
+    QtTexts::use(english);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Pesades"),
+                    MessageText("AlreadyRunning",
+                                QStringLiteral("The program is already running from this folder: another copy "
+                                               "holds %1. Use its window (it may be in another session, or on a "
+                                               "computer sharing the folder). If none runs, end pesades in the "
+                                               "task manager or delete %1, and start again."))
+                        .arg(lockFile),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("AlreadyRunning"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    showInFront(box);
+    box.exec();
 }

@@ -9,13 +9,18 @@ DIST_DIR holds pesades-<version>-win64.zip and -setup.exe (tools/windows/package
 Each scenario runs in a folder of its own with its own display; screenshots
 and logs go to ARTIFACT_DIR/SCENARIO/."""
 
+import fcntl
 import glob
 import os
+import re
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import zipfile
 
@@ -80,16 +85,22 @@ class WineBox:
         read_line(proc.p.stdout, 10)
         return proc
 
-    def wine(self, name, argv, cwd=None):
+    def wine(self, name, argv, cwd=None, **popen):
         self._runs += 1
         env = dict(self.x.env, XDG_RUNTIME_DIR=self.runtime_dir)
         return self.stack.push(Proc(name, [self.opts.wine_run, *argv],
                                     os.path.join(self.artifacts, f"{name}-{self._runs}.log"),
-                                    cwd=cwd or self.program_dir, env=env))
+                                    cwd=cwd or self.program_dir, env=env, **popen))
 
     def start_program(self, exe=None):
         exe = exe or self.path("pesades.exe")
         return Program(self, self.wine("pesades", [exe], cwd=os.path.dirname(exe)))
+
+    def copy_program(self, suffix):
+        """The same program unpacked a second time, beside the first; its folder."""
+        other = self.program_dir + suffix
+        shutil.copytree(self.program_dir, other, ignore=shutil.ignore_patterns("pesades.lock", "*.txt"))
+        return other
 
     def snap(self, label):
         shot = self.x.screenshot()
@@ -169,24 +180,98 @@ def language_switch(box):
     box.snap("english")
 
 
+def cli_run(box, argv, out_name):
+    """pesades-cli.exe with its output to a file and its errors to the log:
+    (exit code, standard output, standard error) as bytes."""
+    out_path = os.path.join(box.artifacts, out_name)
+    with open(out_path, "wb") as out:
+        proc = box.wine("cli", [box.path("pesades-cli.exe"), *argv], stdout=out)
+        code = proc.wait_exit(60)
+    with open(out_path, "rb") as f:
+        stdout = f.read()
+    with open(proc.log_path, "rb") as f:
+        stderr = f.read()
+    return code, stdout, stderr
+
+
+def cli_in_console(box, argv):
+    """pesades-cli.exe started from a terminal, where Wine gives it a console:
+    (exit code, what the terminal received, as text)."""
+    master, slave = os.openpty()
+    # Wide enough that no line wraps inside a file name.
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 400, 0, 0))
+    env = dict(box.x.env, XDG_RUNTIME_DIR=box.runtime_dir, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    p = subprocess.Popen([box.opts.wine_run, box.path("pesades-cli.exe"), *argv], stdin=slave, stdout=slave,
+                         stderr=slave, cwd=box.program_dir, env=env, start_new_session=True)
+    os.close(slave)
+    seen = b""
+    try:
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            if select.select([master], [], [], 0.2)[0]:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the terminal's last user closed it
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            elif p.poll() is not None:
+                break
+        code = p.wait(10)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        os.close(master)
+    with open(os.path.join(box.artifacts, "console.txt"), "wb") as f:
+        f.write(seen)
+    return code, seen.decode("utf-8", "replace")
+
+
+def crlf_only(data):
+    return data.count(b"\n") == data.count(b"\r\n")
+
+
 def command_line(box):
-    """pesades-cli.exe: an unattended download, its result line and exit status."""
+    """pesades-cli.exe: an unattended download, its result line and exit status;
+    redirected, both streams are UTF-8 with CR LF line ends, and the help and
+    the hints speak of pesades-cli."""
     dump = records(120)
     box.start_simulator("--records-file", records_file(box, dump))
-    out = os.path.join(box.dir, "descarga ñ.txt")
-    proc = box.wine("cli", [box.path("pesades-cli.exe"), "--import", "--port", f"COM{PORT}", "--baud", "9600",
-                            "--output", "Z:" + out])
-    code = proc.wait_exit(60)
-    log = proc.log()
-    expect(code == 0, f"pesades-cli.exe --import ended with {code}:\n{log}")
-    expect("120 records" in log, f"the result line should count 120 records:\n{log}")
+    # Letters of the Windows code page, beyond it, and beyond the BMP's Latin.
+    out = os.path.join(box.dir, "descarga Año €年.txt")
+    code, stdout, stderr = cli_run(box, ["--import", "--port", f"COM{PORT}", "--baud", "9600", "--output",
+                                         "Z:" + out], "import.out")
+    expect(code == 0, f"pesades-cli.exe --import ended with {code}:\n{stdout!r}\n{stderr!r}")
+    expect("120 records".encode() in stdout, f"the result line should count 120 records: {stdout!r}")
+    expect("descarga Año €年.txt".encode() in stdout, f"the file name is not in UTF-8 in the result: {stdout!r}")
+    expect(stdout.endswith(b"\r\n") and crlf_only(stdout), f"standard output not in CR LF lines: {stdout!r}")
     with open(out, "rb") as f:
         content = f.read()
     expected = b"".join(r + b"\r\n" for r in dump) + b"\r\n"
     expect(content == expected, f"the downloaded file differs: {first_difference(expected, content)}")
-    code = box.wine("cli", [box.path("pesades-cli.exe"), "--import", "--port", "COM250",
-                            "--output", "Z:" + out]).wait_exit(60)
+
+    # In a console the name shows as typed, whatever the console's code page.
+    code, seen = cli_in_console(box, ["--import", "--port", f"COM{PORT}", "--baud", "9600", "--output",
+                                      "Z:" + out])
+    expect(code == 0, f"pesades-cli.exe --import in a console ended with {code}:\n{seen}")
+    expect("descarga Año €年.txt" in seen, f"the console does not show the name as typed:\n{seen!r}")
+
+    code, stdout, stderr = cli_run(box, ["--import", "--port", "COM250", "--output", "Z:" + out], "missing.out")
     expect(code == 2, f"a missing port should end with status 2, not {code}")
+    expect(stderr.endswith(b"\r\n") and crlf_only(stderr), f"standard error not in CR LF lines: {stderr!r}")
+
+    code, stdout, stderr = cli_run(box, ["--no-such-option"], "usage.out")
+    expect(code == 1, f"a usage error should end with status 1, not {code}")
+    expect(b"pesades-cli --help" in stderr, f"the usage error does not point to pesades-cli --help: {stderr!r}")
+    expect(crlf_only(stderr), f"standard error not in CR LF lines: {stderr!r}")
+
+    code, stdout, _ = cli_run(box, ["--help"], "help.out")
+    expect(code == 0, f"--help ended with {code}")
+    expect(b"ports/" not in stdout and b"ports\\" not in stdout, f"the help speaks of a ports folder: {stdout!r}")
+    expect(b"UTF-8" in stdout and b"CR LF" in stdout, "the help does not say what redirected messages are made of")
+    expect(crlf_only(stdout), "the help is not in CR LF lines")
 
 
 def installer(box):
@@ -198,11 +283,26 @@ def installer(box):
     found = glob.glob(os.path.join(prefix_c, "users", "*", "AppData", "Local", "Programs", "Pesades"))
     expect(found, f"nothing installed under {prefix_c}/users/*/AppData/Local/Programs/Pesades")
     installed = found[0]
-    for name in ("pesades.exe", "Qt6Core.dll", "platforms/qwindows.dll", "LANGUAGE_ESP.dat", "uninstall.exe"):
+    for name in ("pesades.exe", "pesades-cli.exe", "Qt6Core.dll", "platforms/qwindows.dll", "LANGUAGE_ESP.dat",
+                 "uninstall.exe", "README.txt", "LICENSE.txt", "licenses/NOTICES.txt", "licenses/LGPL-3.0.txt",
+                 "licenses/GPL-3.0.txt", "licenses/GCC-runtime-copyright.txt", "licenses/mingw-w64-copyright.txt",
+                 "licenses/qtserialport-wine-receive.patch"):
         expect(os.path.exists(os.path.join(installed, name)), f"the installer left out {name}")
     menu = glob.glob(os.path.join(prefix_c, "users", "*", "AppData", "Roaming", "Microsoft", "Windows",
                                   "Start Menu", "Programs", "Pesades.lnk"))
     expect(menu, "no Start-menu entry")
+    # The entry starts in the user's Documents, where Pesadas.txt then goes.
+    user = menu[0].split(os.sep + "users" + os.sep, 1)[1].split(os.sep, 1)[0]
+    folder = link_working_folder(menu[0])
+    expect(folder.lower() == f"c:\\users\\{user}\\documents".lower(),
+           f"the Start-menu entry starts in {folder!r}, not in the user's Documents")
+    key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pesades"
+    query = box.wine("reg", ["reg", "query", key])
+    expect(query.wait_exit(60) == 0, f"no uninstall entry {key}")
+    entry = query.log()
+    expect("The Pesades developers" in entry, f"the uninstall entry names no publisher:\n{entry}")
+    size = re.search(r"EstimatedSize\s+REG_DWORD\s+0x([0-9a-f]+)", entry, re.I)
+    expect(size and int(size.group(1), 16) > 1000, f"the uninstall entry gives no size in kilobytes:\n{entry}")
 
     sim = box.start_simulator()
     with open(os.path.join(installed, "DB_ORVETA.ini"), "wb") as f:
@@ -222,6 +322,30 @@ def installer(box):
     poll("the folder holding only the settings after uninstalling",
          lambda: (sorted(os.listdir(installed)) == ["DB_ORVETA.ini"], sorted(os.listdir(installed))), 30)
     shutil.rmtree(installed)
+
+
+def link_working_folder(path):
+    """The working folder a Windows shortcut (.lnk) starts its program in."""
+    with open(path, "rb") as f:
+        data = f.read()
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    at = 0x4C
+    if flags & 0x01:  # HasLinkTargetIDList
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    if flags & 0x02:  # HasLinkInfo
+        at += struct.unpack_from("<I", data, at)[0]
+    unicode = flags & 0x80
+    # The strings that may come first: name, relative path; then the folder.
+    for flag in (0x04, 0x08, 0x10):
+        if not flags & flag:
+            continue
+        count = struct.unpack_from("<H", data, at)[0]
+        size = count * (2 if unicode else 1)
+        text = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "cp1252")
+        at += 2 + size
+        if flag == 0x10:
+            return text.rstrip("\0")
+    return ""
 
 
 def viewable(box, wid):
@@ -261,9 +385,85 @@ def second_start_partial(box):
     poll("the notice acknowledged", lambda: (all(w != wid for w, _ in program.windows()), program.seen_titles), 10)
 
 
+def lock_lines(folder):
+    """What pesades.lock in the folder says (process id, program, computer), once written."""
+    def read():
+        try:
+            with open(os.path.join(folder, "pesades.lock"), "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            data = b""
+        return data.count(b"\n") >= 3, data
+    _, data = poll(f"{folder}/pesades.lock written", read, START_DEADLINE)
+    return data
+
+
+def kill_hard(program):
+    """As the task manager's End task, or a crash: no chance to clean up."""
+    program.proc.p.send_signal(signal.SIGKILL)
+    program.proc.p.wait(10)
+
+
+def killed_copy(box):
+    """A window killed hard blocks no later start, not even when the process id
+    its lock file names now belongs to another running pesades.exe."""
+    box.start_simulator()
+    box.write_settings(f"[SERIAL]\nPort={PORT}\nBaud=9600\n[LANGUAGE]\nLanguage=ESP\n")
+    first = box.start_program()
+    main_window(first)
+    kill_hard(first)
+    again = box.start_program()
+    main_window(again)
+
+    # Another copy of the program, unpacked elsewhere, runs; Windows may give
+    # a killed copy's process id to it: the left lock file names it.
+    other_dir = box.copy_program("-other")
+    other = box.start_program(os.path.join(other_dir, "pesades.exe"))
+    other_lines = lock_lines(other_dir)
+    kill_hard(again)
+    with open(box.path("pesades.lock"), "wb") as f:
+        f.write(other_lines)
+    third = box.start_program()
+    window = main_window(third)
+    box.snap("started-after-kill")
+    expect(other.proc.running(), "the other folder's copy ended")
+    box.x.click_screen(*box.x.close_box(window.wid))
+    code, _ = third.wait_exit("the close box clicked", 15)
+    expect(code == 0, f"the program ended with {code}")
+
+
+def quick_starts(box):
+    """Two starts less than half a second apart: one window, in front, and the
+    other start ends without waiting unseen."""
+    box.start_simulator()
+    box.write_settings(f"[SERIAL]\nPort={PORT}\nBaud=9600\n[LANGUAGE]\nLanguage=ESP\n")
+    starts = [box.start_program()]
+    time.sleep(0.3)
+    starts.append(box.start_program())
+
+    def one_ended():
+        ended = [p for p in starts if not p.proc.running()]
+        for p in starts:
+            p.windows()
+        return bool(ended), [(p.proc.p.poll(), p.seen_titles) for p in starts]
+    poll("one of the two starts ending", one_ended, START_DEADLINE)
+    ended = [p for p in starts if not p.proc.running()]
+    running = [p for p in starts if p.proc.running()]
+    expect(len(ended) == 1 and len(running) == 1, f"{len(ended)} of the two starts ended")
+    code = ended[0].proc.p.poll()
+    expect(code == 0, f"the start that handed over ended with {code}")
+    expect(not ended[0].seen_titles, f"the start that handed over showed {ended[0].seen_titles}")
+    window = main_window(running[0])
+    poll("the window in front (the active window)",
+         lambda: (box.x.xdotool("getactivewindow", check=False).strip() == str(window.wid),
+                  box.x.xdotool("getactivewindow", check=False).strip()), 10)
+    box.snap("one-window")
+
+
 SCENARIOS = {"import_click": import_click, "missing_port": missing_port,
              "language_switch": language_switch, "command_line": command_line, "installer": installer,
-             "second_start_partial": second_start_partial}
+             "second_start_partial": second_start_partial, "killed_copy": killed_copy,
+             "quick_starts": quick_starts}
 
 
 class Options:

@@ -22,6 +22,7 @@ x86_64-w64-mingw32-strip "$stage/pesades.exe" "$stage/pesades-cli.exe"
 find "$stage" -iname '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 cp "$root/packaging/windows/README.txt" "$stage/"
 cp "$root/assets/app.ico" "$build/package/"
+"$here/notices.sh" "$stage"
 
 rm -f "$dist/$name.zip"
 (cd "$build/package" && zip -qr9 "$dist/$name.zip" "$name")

@@ -3,7 +3,9 @@
 # program and its tests, then runs
 #   1. the cross-built tests (settings, language, window structure, and the
 #      link against simulated indicators on COM ports mapped to ptys);
-#   2. the real pesades.exe from the zip in a private X display, clicked and
+#   2. the zip's contents: licences and notices, README.txt, the manifest and
+#      version resource of both executables;
+#   3. the real pesades.exe from the zip in a private X display, clicked and
 #      typed at, and the installer: installed silently, started, uninstalled.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +26,7 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
 
 echo "== Windows packages"
 "$here/package.sh"
+python3 "$root/tests/wine/check_package.py" "$root/dist"
 
 echo "== the Windows program from its packages under Wine, end to end"
 PESADES_WINEPREFIX=$build/wineprefix python3 "$root/tests/wine/e2e_wine.py" "$build/wine-run" "$root/dist" \
