@@ -38,9 +38,7 @@ int listPorts(const Options& options, Console& console)
         return Saved;
     if (search.listed.isEmpty())
         console.note(noUsablePort(QStringLiteral("No usable serial port among COM1 to COM%1.").arg(LastListedPort),
-                                  search,
-                                  QStringLiteral("Plug the indicator in, or map its device in %1.")
-                                      .arg(QDir::toNativeSeparators(com.portMap().portsFolder()))));
+                                  search, whereAPortComesFrom(com.portMap().portsFolder())));
     else
         for (const RejectedPort& port : search.rejected)
             console.note(port.reason);

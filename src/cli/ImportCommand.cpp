@@ -84,16 +84,16 @@ std::optional<QString> ImportCommand::chosenPort()
     const int entry = SavedChoice::firstEntryContaining(search.listed, saved);
     if (entry >= 0)
         return search.listed.at(entry);
-    const QString ports = QDir::toNativeSeparators(m_com.portMap().portsFolder());
+    const QString origin = whereAPortComesFrom(m_com.portMap().portsFolder());
     m_console.complain(
         saved.isEmpty()
             ? noUsablePort(QStringLiteral("There is no usable serial port on this computer."), search,
-                           QStringLiteral("Plug the indicator in, map its device in %1, or give --port.").arg(ports))
+                           origin + QStringLiteral(" Or give --port."))
             : noUsablePort(QStringLiteral("The saved port \"%1\" (Port in %2) names no usable serial port: correct "
                                           "Port, or give --port.")
                                .arg(saved, QDir::toNativeSeparators(
                                                AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))),
-                           search, QStringLiteral("Plug the indicator in, or map its device in %1.").arg(ports)));
+                           search, origin));
     return std::nullopt;
 }
 

@@ -11,4 +11,8 @@ namespace Cli {
 // none, `otherwise` (where a port comes from).
 QString noUsablePort(const QString& headline, const PortSearch& search, const QString& otherwise);
 
+// Where a port comes from: the indicator plugged in, and elsewhere than on
+// Windows, a device mapped in `portsFolder`.
+QString whereAPortComesFrom(const QString& portsFolder);
+
 } // namespace Cli
