@@ -303,7 +303,11 @@ private slots:
         QObject answers;
         MessageBoxAnswer box;
         answerFileDialog(&answers, QString());
+        // No indicator here: a probe would disable Import before its key is
+        // pressed on a slow machine (it does under Wine).
+        w.link().stopProbing();
         ::control(w, "cmdSavePortSettings")->setEnabled(true);
+        ::control(w, "cmdImportar")->setEnabled(true);
         for (const char* name : {"cmdSavePortSettings", "cmdSelect", "cmdImportar", "cmdEnd"}) {
             auto* button = static_cast<QAbstractButton*>(::control(w, QLatin1String(name)));
             QSignalSpy clicks(button, &QAbstractButton::clicked);
