@@ -226,11 +226,12 @@ void ComBascula::fetchFromDriver()
     // the event loop may not have been served since they came. Fetched here,
     // they raise no event of their own. A loss found while fetching hands
     // over what came before it, through this again: once is enough.
-    if (m_fetching)
+    if (m_fetching || m_state != LinkState::Open)
         return;
     const QScopedValueRollback fetching(m_fetching, true);
-    while (m_port.isOpen() && m_port.waitForReadyRead(0)) {
-    }
+    // One read, not until the driver is empty: a fast line would hold the
+    // event loop for as long as it keeps sending.
+    m_port.waitForReadyRead(0);
     if (m_port.error() == QSerialPort::TimeoutError)
         m_port.clearError();
 }
@@ -243,7 +244,7 @@ void ComBascula::raiseEvent(int code)
 
 void ComBascula::onReadyRead()
 {
-    if (m_fetching)
+    if (m_fetching || m_state != LinkState::Open)
         return;
     if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
         raiseEvent(comEvReceive);
@@ -268,6 +269,9 @@ void ComBascula::onError(QSerialPort::SerialPortError error)
     m_port.clearError();
     if (m_port.bytesAvailable() > 0)
         raiseEvent(comEvReceive);
+    // The handler's read may have met the loss too, and reported it.
+    if (m_state != LinkState::Open)
+        return;
     m_port.close();
     m_state = LinkState::Lost;
     raiseEvent(comEvLinkLost);
