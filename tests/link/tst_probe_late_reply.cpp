@@ -15,7 +15,7 @@
 namespace {
 
 // The reply leaves the indicator this long after the probe reached it: past
-// the first hold below, well inside the second.
+// the first hold below, well inside the second even on a loaded machine.
 constexpr int ReplyDelayMs = 600;
 // Until then the thread is held with nothing arrived yet: past the end of the
 // probe's wait, so its timer and the second hold are both overdue together.
@@ -23,7 +23,7 @@ constexpr int FirstHoldUntilMs = 540;
 // Due before the wait's own timer, so it runs first: the reply arrives
 // meanwhile, and the wait's timer then fires with the reply unread.
 constexpr int SecondHoldAtMs = 300;
-constexpr int SecondHoldMs = 700;
+constexpr int SecondHoldMs = 1200;
 
 void holdUntil(const QElapsedTimer& clock, qint64 ms)
 {
