@@ -6,7 +6,9 @@
 #   (d) the start-up port search;
 #   (e) the 10 MB dump imported through the real program's window (clicked in
 #       a private X display), beside the same import without the window and
-#       the pyserial script.
+#       the pyserial script;
+#   (f) the 10 MB dump imported by the real program's command line
+#       (pesades --import), beside the same two.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build)
 # Environment: BENCH_IDLE_SECONDS (default 60), BENCH_REPEAT (default 5).
 # Figures are printed beside their targets; the exit status reports only a
@@ -212,6 +214,62 @@ $(value_of request_to_file_s "$WORK/peer.out") $(value_of cpu_import_s "$WORK/pe
         }'
 }
 
+# cli_case LABEL BYTES: the import through the real program's command line
+# (pesades --import, run from a folder of its own whose COM1 is the simulator),
+# the same import by the link code alone (bench_import) and the peer,
+# alternately against one simulator, REPEAT times; each is a whole run from
+# start to exit, timed from outside; prints the case's block.
+cli_case() {
+    local label=$1 bytes=$2
+    "$BIN/bench_expected_dump" --bytes "$bytes" --out "$WORK/dump" >"$WORK/expected.info"
+    local records size
+    records=$(value_of records "$WORK/expected.info")
+    size=$(value_of bytes "$WORK/expected.info")
+    { cat "$WORK/dump"; printf '\r\n'; } >"$WORK/expected"
+    start_sim --records "$records"
+
+    local home=$WORK/cli
+    rm -rf "$home"
+    mkdir -p "$home/ports"
+    cp "$BIN/pesades" "$BIN/LANGUAGE_ESP.dat" "$BIN/LANGUAGE_ENG.dat" "$home/"
+    ln -s "$WORK/ports/COM$PORT" "$home/ports/COM1"
+
+    local cli=$WORK/cli.runs ours=$WORK/ours.runs peer=$WORK/peer.runs checks=OK i f
+    rm -f "$cli" "$ours" "$peer"
+    for ((i = 0; i < REPEAT; i++)); do
+        rm -f "$WORK/cli.txt" "$WORK/ours.txt" "$WORK/peer.txt"
+        measure cli env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+            "$home/pesades" --import --port 1 --baud 9600 --output "$WORK/cli.txt" --quiet
+        record "$cli" wall_s cpu_s rss_kb <"$WORK/cli.report"
+        measure ours "$BIN/bench_import" --ports "$WORK/ports" --port "$PORT" --baud 9600 --out "$WORK/ours.txt"
+        record "$ours" wall_s cpu_s rss_kb <"$WORK/ours.report"
+        measure peer "$PY" "$HERE/peer_import.py" --port "$WORK/ports/COM$PORT" --baud 9600 --out "$WORK/peer.txt"
+        record "$peer" wall_s cpu_s rss_kb <"$WORK/peer.report"
+        for f in cli ours peer; do
+            check_output "$WORK/$f.txt"
+            [[ $CHECK == OK ]] || checks="MISMATCH ($f)"
+        done
+    done
+    stop_sim
+
+    awk -v label="$label" -v size="$size" -v records="$records" -v repeat="$REPEAT" -v check="$checks" \
+        -v cw="$(median "$cli" 1)" -v cc="$(median "$cli" 2)" -v cm="$(median "$cli" 3)" \
+        -v hw="$(median "$ours" 1)" -v hc="$(median "$ours" 2)" -v hm="$(median "$ours" 3)" \
+        -v pw="$(median "$peer" 1)" -v pc="$(median "$peer" 2)" -v pm="$(median "$peer" 3)" '
+        function verdict(ok) { return ok ? "met" : "MISSED" }
+        BEGIN {
+            printf "%s: %d bytes, %d records; medians of %d runs\n", label, size, records, repeat
+            printf "  %-26s %12s %10s %10s   %s\n", "", "command line", "headless", "peer", "target"
+            printf "  %-26s %10.3f s %8.3f s %8.3f s   %-30s %s\n", "whole run", cw, hw, pw,
+                "command line <= peer + 0.2 s", verdict(cw <= pw + 0.2)
+            printf "  %-26s %10.3f s %8.3f s %8.3f s   %-30s %s\n", "CPU time (user+sys)", cc, hc, pc,
+                "command line <= peer", verdict(cc <= pc)
+            printf "  %-26s %9.1f MB %7.1f MB %7.1f MB\n", "peak memory", cm * 1024 / 1e6, hm * 1024 / 1e6,
+                pm * 1024 / 1e6
+            printf "  %-26s %12s\n\n", "outputs = dump + CR LF", check
+        }'
+}
+
 # idle_row LABEL TARGET [bench_idle options]: one line of case (c).
 idle_row() {
     local label=$1 target=$2
@@ -274,6 +332,9 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
 else
     echo "(e) skipped: the window case needs Xvfb and xdotool (apt-get install -y xvfb xdotool)"
 fi
+
+echo
+cli_case "(f) 10 MB through the command line, beside the same import without it and the peer" "$BIG_BYTES"
 
 if ((MISMATCHES > 0)); then
     echo

@@ -4,6 +4,8 @@
 #include "platform/FileSystem.h"
 #include "settings/LoadLanguage.h"
 
+#include <QScopedValueRollback>
+
 ComBascula::ComBascula(QObject* parent) : QObject(parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &ComBascula::onReadyRead);
@@ -51,8 +53,6 @@ void ComBascula::setInBufferSize(int bytes)
     if (bytes <= 0)
         throw CommError(CommError::InvalidPropertyValue,
                         MessageText("QueueSizeInvalid", QStringLiteral("Invalid receive queue size %1.")).arg(bytes));
-    // A size, not a limit: the queue grows as needed, so no received byte is dropped.
-    m_inBufferSize = bytes;
 }
 
 void ComBascula::setRThreshold(int bytes)
@@ -127,7 +127,7 @@ void ComBascula::setPortOpen(bool open)
         if (m_port.bytesAvailable() > 0)
             raiseEvent(comEvReceive);
         m_port.close();
-        setState(LinkState::Closed);
+        m_state = LinkState::Closed;
         return;
     }
 
@@ -136,7 +136,7 @@ void ComBascula::setPortOpen(bool open)
                         MessageText("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
 
     const QString device = deviceToOpen();
-    setState(LinkState::Opening);
+    m_state = LinkState::Opening;
     m_port.setPortName(device);
     m_port.setReadBufferSize(0);
     if (!m_port.open(QIODevice::ReadWrite))
@@ -145,7 +145,7 @@ void ComBascula::setPortOpen(bool open)
         applyLineSettings();
     } catch (const CommError&) {
         m_port.close();
-        setState(LinkState::Closed);
+        m_state = LinkState::Closed;
         throw;
     }
     // Modem lines stay low; a pseudo-terminal has none, which is not an error.
@@ -155,14 +155,14 @@ void ComBascula::setPortOpen(bool open)
     // Bytes that were waiting before we opened belong to nobody's request.
     m_port.clear(QSerialPort::Input);
     m_commEvent = comEvNone;
-    setState(LinkState::Open);
+    m_state = LinkState::Open;
 }
 
 void ComBascula::throwOpenFailure(const QString& device)
 {
     const QSerialPort::SerialPortError error = m_port.error();
     m_port.clearError();
-    setState(LinkState::Closed);
+    m_state = LinkState::Closed;
 
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
@@ -211,20 +211,29 @@ void ComBascula::setOutput(const QByteArray& bytes)
     m_port.flush();
 }
 
-qint64 ComBascula::InBufferCount() const
-{
-    if (!m_port.isOpen())
-        throw CommError(CommError::OnlyWhileOpen,
-                        MessageText("PortNotOpen", QStringLiteral("%1 is not open.")).arg(portName()));
-    return m_port.bytesAvailable();
-}
-
 QByteArray ComBascula::Input()
 {
     if (!m_port.isOpen())
         throw CommError(CommError::OnlyWhileOpen,
                         MessageText("PortNotOpen", QStringLiteral("%1 is not open.")).arg(portName()));
-    return m_port.readAll();
+    fetchFromDriver();
+    return m_port.isOpen() ? m_port.readAll() : QByteArray();
+}
+
+void ComBascula::fetchFromDriver()
+{
+    // Bytes the driver holds are waiting as much as those already fetched:
+    // the event loop may not have been served since they came. Fetched here,
+    // they raise no event of their own. A loss found while fetching hands
+    // over what came before it, through this again: once is enough.
+    if (m_fetching || m_state != LinkState::Open)
+        return;
+    const QScopedValueRollback fetching(m_fetching, true);
+    // One read, not until the driver is empty: a fast line would hold the
+    // event loop for as long as it keeps sending.
+    m_port.waitForReadyRead(0);
+    if (m_port.error() == QSerialPort::TimeoutError)
+        m_port.clearError();
 }
 
 void ComBascula::raiseEvent(int code)
@@ -235,6 +244,8 @@ void ComBascula::raiseEvent(int code)
 
 void ComBascula::onReadyRead()
 {
+    if (m_fetching || m_state != LinkState::Open)
+        return;
     if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
         raiseEvent(comEvReceive);
 }
@@ -258,18 +269,13 @@ void ComBascula::onError(QSerialPort::SerialPortError error)
     m_port.clearError();
     if (m_port.bytesAvailable() > 0)
         raiseEvent(comEvReceive);
+    // The handler's read may have met the loss too, and reported it.
+    if (m_state != LinkState::Open)
+        return;
     m_port.close();
-    setState(LinkState::Lost);
+    m_state = LinkState::Lost;
     raiseEvent(comEvLinkLost);
     emit linkLost(
         MessageText("ConnectionLost", QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))
             .arg(portName()));
-}
-
-void ComBascula::setState(LinkState state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    emit stateChanged(state);
 }

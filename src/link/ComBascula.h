@@ -28,9 +28,6 @@ public:
     static constexpr int comEvReceive = 2;
     static constexpr int comEvLinkLost = 1100;
 
-    // The receive queue size a new component starts with.
-    static constexpr int DefaultInBufferSize = 4096;
-
     explicit ComBascula(QObject* parent = nullptr);
     ~ComBascula() override;
 
@@ -40,8 +37,9 @@ public:
     void setCommPort(int portNumber);
     int CommPort() const { return m_commPort; }
 
+    // Checked as a receive queue size is, and otherwise without effect: the
+    // queue grows as needed, so no received byte is ever dropped for room.
     void setInBufferSize(int bytes);
-    int InBufferSize() const { return m_inBufferSize; }
 
     void setRThreshold(int bytes);
     int RThreshold() const { return m_rThreshold; }
@@ -56,7 +54,7 @@ public:
     // Sends at once, one byte per character.
     void setOutput(const QByteArray& bytes);
 
-    qint64 InBufferCount() const;
+    // Everything received and not yet taken, what the driver holds included.
     QByteArray Input();
 
     int CommEvent() const { return m_commEvent; }
@@ -65,14 +63,13 @@ public:
 
 signals:
     void OnComm();
-    void stateChanged(ComBascula::LinkState state);
     // Once per opening, when the device goes away while the port is open.
     void linkLost(const QString& reason);
 
 private:
     void requireClosed(const char* messageKey, const QString& english) const;
-    void setState(LinkState state);
     void onReadyRead();
+    void fetchFromDriver();
     void onError(QSerialPort::SerialPortError error);
     void applyLineSettings();
     void raiseEvent(int code);
@@ -85,9 +82,9 @@ private:
     QSerialPort m_port;
     PortMap m_map;
     int m_commPort = 1;
-    int m_inBufferSize = DefaultInBufferSize;
     int m_rThreshold = 0;
     LineSettings m_settings; // 19200,n,8,1
     int m_commEvent = comEvNone;
     LinkState m_state = LinkState::Closed;
+    bool m_fetching = false;
 };

@@ -183,13 +183,6 @@ QByteArray entryLine(const QByteArray& key, const QByteArray& value) { return ke
 
 namespace Ini {
 
-bool sameName(const QByteArray& a, const QByteArray& b)
-{
-    const QByteArray ta = trimmedName(a);
-    const QByteArray tb = trimmedName(b);
-    return equalFolded(ta.constData(), ta.size(), tb.constData(), tb.size());
-}
-
 std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& section, const QByteArray& key)
 {
     const Search found = find(fileBytes, trimmedName(section), trimmedName(key));

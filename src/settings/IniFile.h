@@ -14,9 +14,6 @@
 // fuzzed without touching the disk.
 namespace Ini {
 
-// True when two section or key names are the same name for the lookup.
-bool sameName(const QByteArray& a, const QByteArray& b);
-
 // The value of `key` in the first section named `section`; nullopt when the
 // section or the key is missing.
 std::optional<QByteArray> lookup(const QByteArray& fileBytes, const QByteArray& section, const QByteArray& key);

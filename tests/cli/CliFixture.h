@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dumps.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
 #include "TestFolder.h"
@@ -123,23 +124,6 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// The dump the simulated indicator sends for `config`.
-inline QByteArray dumpOf(const sim::Config& config)
-{
-    QByteArray all;
-    for (const QByteArray& r : config.records)
-        all += r + config.lineEnd;
-    return all;
-}
-
-inline sim::Config withRecords(QList<QByteArray> records, QByteArray lineEnd = "\r\n")
-{
-    sim::Config c;
-    c.records = std::move(records);
-    c.lineEnd = std::move(lineEnd);
-    return c;
 }
 
 // Both streams, for a failure message.

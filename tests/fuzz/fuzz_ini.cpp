@@ -104,8 +104,12 @@ void checkWrite(const QByteArray& file, const Name& name, const QByteArray& valu
         require(Ini::lookup(out, section, key) == value, "the written value does not read back");
         require(Ini::withEntry(out, section, key, value) == out, "writing the same value again changed the file");
     }
+    // A value longer than the whole file cannot be there already: the names
+    // that read it back are the written entry's own.
+    const auto marked = Ini::withEntry(file, section, key, QByteArray(file.size() + 1, 'x'));
+    require(marked.has_value(), "a writable entry refused a plain value");
     for (const Name& other : probes) {
-        if (Ini::sameName(other.first, section) && Ini::sameName(other.second, key))
+        if (Ini::lookup(*marked, other.first, other.second) == QByteArray(file.size() + 1, 'x'))
             continue;
         require(Ini::lookup(file, other.first, other.second) == Ini::lookup(out, other.first, other.second),
                 "a write changed another entry");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dumps.h"
 #include "link/ComBascula.h"
 #include "link/ReceiveAccumulator.h"
 #include "SimIndicator.h"
@@ -23,11 +24,3 @@ struct LinkFixture {
         QVERIFY2(indicator.open(folder.portLink(port)), qPrintable(indicator.errorString()));
     }
 };
-
-inline sim::Config withRecords(QList<QByteArray> records, QByteArray lineEnd = "\r\n")
-{
-    sim::Config c;
-    c.records = std::move(records);
-    c.lineEnd = std::move(lineEnd);
-    return c;
-}

@@ -58,9 +58,8 @@ private slots:
 
         QTRY_VERIFY(events.count() > 0);
         QCOMPARE(com.CommEvent(), ComBascula::comEvReceive);
-        QTRY_COMPARE(com.InBufferCount(), qint64(indicator.config().probeReply.size()));
-        QCOMPARE(com.Input(), indicator.config().probeReply);
-        QCOMPARE(com.InBufferCount(), 0);
+        QByteArray reply;
+        QTRY_COMPARE(reply += com.Input(), indicator.config().probeReply);
         QCOMPARE(com.Input(), QByteArray());
 
         // Every byte value passes unchanged, NUL and 0xFF included.
@@ -88,7 +87,8 @@ private slots:
         com.setPortOpen(true);
         QSignalSpy events(&com, &ComBascula::OnComm);
         com.setOutput("P\r");
-        QTRY_COMPARE(com.InBufferCount(), qint64(indicator.config().probeReply.size()));
+        QByteArray waiting;
+        QTRY_COMPARE(waiting += com.Input(), indicator.config().probeReply);
         QCOMPARE(events.count(), 0);
     }
 
@@ -101,9 +101,12 @@ private slots:
         ComBascula com;
         useTestPorts(com.portMap(), folder);
         com.setCommPort(2);
+        com.setRThreshold(1);
         com.setPortOpen(true);
+        QSignalSpy arrived(&com, &ComBascula::OnComm);
         com.setOutput("P\r");
-        QTRY_VERIFY(com.InBufferCount() > 0);
+        // Arrived and announced, but nobody took them.
+        QTRY_VERIFY(arrived.count() > 0);
         QByteArray taken;
         connect(&com, &ComBascula::OnComm, this, [&] {
             if (com.PortOpen())

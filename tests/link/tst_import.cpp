@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(f.com.Settings(), QStringLiteral("9600,n,8,1"));
         QVERIFY(!f.com.PortOpen());
 
-        const QByteArray expected = records.join(lineEnd) + (records.isEmpty() ? QByteArray() : lineEnd);
+        const QByteArray expected = dumpOf(records, lineEnd);
         QCOMPARE(f.rx.buffer, expected);
 
         const QString path = f.folder.file(QStringLiteral("out.txt"));

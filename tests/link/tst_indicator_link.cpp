@@ -1,5 +1,6 @@
 // Who may use the port, and when: the link owner's rules over a real
 // pseudo-terminal, without a window.
+#include "Dumps.h"
 #include "link/IndicatorLink.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
@@ -11,8 +12,6 @@
 #include <utility>
 
 namespace {
-
-QByteArray dumpOf(const sim::Config& c) { return c.records.join(c.lineEnd) + c.lineEnd; }
 
 // A link on the test's own ports, with a simulated indicator on COM1, and
 // everything it reports written down in order.

@@ -1,6 +1,7 @@
 // The simulated indicator as a device: its link, pulling the cable, and
 // clients that come and go.
 
+#include "Dumps.h"
 #include "RawClient.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
@@ -16,14 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray dumpOf(const QList<QByteArray>& records)
-{
-    QByteArray out;
-    for (const QByteArray& r : records)
-        out += r + "\r\n";
-    return out;
-}
 
 bool isSymLink(const QString& path)
 {

@@ -1,5 +1,6 @@
 // What the simulated indicator answers, byte for byte, and in what order.
 
+#include "Dumps.h"
 #include "RawClient.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
@@ -14,14 +15,6 @@ template <qsizetype N>
 QByteArray bytes(const char (&literal)[N])
 {
     return QByteArray(literal, N - 1);
-}
-
-QByteArray dumpOf(const QList<QByteArray>& records, const QByteArray& lineEnd)
-{
-    QByteArray out;
-    for (const QByteArray& r : records)
-        out += r + lineEnd;
-    return out;
 }
 
 QList<QByteArray> commandsIn(const QSignalSpy& spy)

@@ -2,6 +2,7 @@
 // before a reply and pauses inside a dump. Only lower bounds are checked: a
 // loaded machine may be late, never early.
 
+#include "Dumps.h"
 #include "RawClient.h"
 #include "SimIndicator.h"
 #include "SimRecords.h"
@@ -15,14 +16,6 @@ Q_DECLARE_METATYPE(QList<sim::Pause>)
 namespace {
 
 constexpr double nsecsPerSec = 1e9;
-
-QByteArray dumpOf(const QList<QByteArray>& records)
-{
-    QByteArray out;
-    for (const QByteArray& r : records)
-        out += r + "\r\n";
-    return out;
-}
 
 } // namespace
 

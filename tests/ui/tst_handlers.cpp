@@ -1,5 +1,6 @@
 // The handlers of the user's choices outside the link: language, destination
 // file, port and baud picks and their save.
+#include "Dumps.h"
 #include "WindowFixture.h"
 #include "settings/AppPaths.h"
 #include "settings/IniValues.h"
@@ -219,7 +220,7 @@ private slots:
         f.pressImport();
         QVERIFY2(!importAnswer.answered(), qPrintable(importAnswer.text));
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")),
-                 config.records.join(config.lineEnd) + config.lineEnd + "\r\n");
+                 dumpOf(config) + "\r\n");
         QCOMPARE(w.comBascula().Settings(), baudBefore + QStringLiteral(",n,8,1"));
     }
 
@@ -264,7 +265,7 @@ private slots:
         f.setDestination(f.folder.file(QStringLiteral("third.txt")));
         f.pressImport();
         QCOMPARE(f.folder.read(QStringLiteral("third.txt")),
-                 config.records.join(config.lineEnd) + config.lineEnd + "\r\n");
+                 dumpOf(config) + "\r\n");
         QVERIFY(!second.received().contains("PR\r"));
         QCOMPARE(third.received().count("PR\r"), 1);
     }

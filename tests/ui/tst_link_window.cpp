@@ -1,5 +1,6 @@
 // The import and the probe as the window runs them: what the user sees,
 // what is locked when, what lands on disk, and what happens when things fail.
+#include "Dumps.h"
 #include "LanguageText.h"
 #include "PipeWatchdog.h"
 #include "WindowFixture.h"
@@ -30,8 +31,6 @@ struct Seen {
     bool importing = false;
     QString caption;
 };
-
-QByteArray expectedDump(const sim::Config& c) { return c.records.join(c.lineEnd) + c.lineEnd; }
 
 bool importing(WindowFixture& f) { return f.window->link().activity() == IndicatorLink::Activity::Importing; }
 
@@ -83,11 +82,11 @@ private slots:
         QVERIFY(f.waitProbeAnswered());
         f.pressImport();
 
-        QCOMPARE(f.folder.read(QStringLiteral("records.txt")), expectedDump(config) + "\r\n");
+        QCOMPARE(f.folder.read(QStringLiteral("records.txt")), dumpOf(config) + "\r\n");
         auto* status = f.find<QLabel>("Proceso");
         QCOMPARE(status->text(), AppTexts.ResultPrefix + QStringLiteral("  3 ") + AppTexts.ResultMiddle
                                      + QLatin1Char(' ') + path + QLatin1Char('\n')
-                                     + QString::number(expectedDump(config).size()) + QLatin1Char(' ')
+                                     + QString::number(dumpOf(config).size()) + QLatin1Char(' ')
                                      + AppTexts.ProgressSuffix);
         QVERIFY(status->isVisible());
         // While it ran: locked, timer stopped, progress shown.
@@ -97,7 +96,7 @@ private slots:
         QVERIFY(!m_seen->importEnabled);
         QVERIFY(m_seen->statusVisible);
         QCOMPARE(m_seen->caption,
-                 QString::number(expectedDump(config).size()) + QLatin1Char(' ') + AppTexts.ProgressSuffix);
+                 QString::number(dumpOf(config).size()) + QLatin1Char(' ') + AppTexts.ProgressSuffix);
         // Afterwards: all unlocked but the import button, which waits for a probe.
         QVERIFY(controlsEnabled(f, false));
         QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
@@ -165,7 +164,7 @@ private slots:
         });
         f.pressImport();
         QCOMPARE(probesDuringImport, 0);
-        QCOMPARE(f.folder.read(QStringLiteral("big.txt")), expectedDump(config) + "\r\n");
+        QCOMPARE(f.folder.read(QStringLiteral("big.txt")), dumpOf(config) + "\r\n");
     }
 
     // The import button pressed while a probe holds the port: the import
@@ -191,7 +190,7 @@ private slots:
             }
         });
         QTRY_VERIFY_WITH_TIMEOUT(f.folder.read(QStringLiteral("r.txt")).size() > 0, 5000);
-        QCOMPARE(f.folder.read(QStringLiteral("r.txt")), expectedDump(config) + "\r\n");
+        QCOMPARE(f.folder.read(QStringLiteral("r.txt")), dumpOf(config) + "\r\n");
         const QByteArray sent = indicator->received();
         QVERIFY(sent.startsWith("P\rPR\r"));
         QTRY_COMPARE_WITH_TIMEOUT(indicator->dumpsAnswered(), 1, 2000);
@@ -271,7 +270,7 @@ private slots:
         auto* status = f.find<QLabel>("Proceso");
         auto* destination = f.find<QLineEdit>("Origen_Datos");
         if (saveElsewhere) {
-            QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
+            QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), dumpOf(config) + "\r\n");
             QVERIFY(status->text().section(QLatin1Char('\n'), 0, 0).endsWith(elsewhere));
             QVERIFY(status->text().contains(QStringLiteral("  4 ")));
             // Where the records went is where the next import goes, without a word.
@@ -281,7 +280,7 @@ private slots:
             MessageBoxAnswer none;
             f.pressImport();
             QVERIFY2(!none.answered(), qPrintable(none.text));
-            QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
+            QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), dumpOf(config) + "\r\n");
         } else {
             QVERIFY(!QFile::exists(elsewhere));
             QCOMPARE(status->text(), MessageText("RecordsDiscarded", QString()));
@@ -411,7 +410,7 @@ private slots:
         MessageBoxAnswer notice;
         f.pressImport();
 
-        QCOMPARE(f.folder.read(QStringLiteral("part.txt")), expectedDump(config).left(700) + "\r\n");
+        QCOMPARE(f.folder.read(QStringLiteral("part.txt")), dumpOf(config).left(700) + "\r\n");
         const QString caption = f.find<QLabel>("Proceso")->text();
         QVERIFY(caption.contains(MessageText("LinkLost", QString())));
         QVERIFY(caption.startsWith(AppTexts.ResultPrefix));
@@ -422,7 +421,7 @@ private slots:
         QVERIFY(!f.find<QPushButton>("cmdImportar")->isEnabled());
         // The partial file was not left to a caption that is gone by now.
         QVERIFY2(notice.answered(), "no notice of the partial import");
-        const qint64 saved = DumpFile::countRecordsOfReply(expectedDump(config).left(700));
+        const qint64 saved = DumpFile::countRecordsOfReply(dumpOf(config).left(700));
         // The path may give way in the middle to fit the box; the file name stays.
         const QStringList around = MessageText("PartialImport", QString()).arg(saved).split(QStringLiteral("%2"));
         QCOMPARE(around.size(), 2);
@@ -595,7 +594,7 @@ private slots:
         QVERIFY2(!watchdog.fired(), "the window waited for a reader of the pipe");
         QVERIFY(message.answered());
         QVERIFY2(showsPath(message.text, pipe), qPrintable(message.text));
-        QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), expectedDump(config) + "\r\n");
+        QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), dumpOf(config) + "\r\n");
         QVERIFY(f.find<QLabel>("Proceso")->text().section(QLatin1Char('\n'), 0, 0).endsWith(elsewhere));
         QCOMPARE(f.find<QLineEdit>("Origen_Datos")->text(), elsewhere);
         struct stat status {};

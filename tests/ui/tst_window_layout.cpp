@@ -144,7 +144,6 @@ private slots:
         QCOMPARE(com.PortOpen(), false);
         QCOMPARE(com.CommPort(), 1);
         QCOMPARE(com.Settings(), QStringLiteral("19200,n,8,1"));
-        QCOMPARE(com.InBufferSize(), 4096);
         QCOMPARE(com.RThreshold(), 0);
         QVERIFY(w.findChild<QObject*>(QStringLiteral("ComDial")));
 
