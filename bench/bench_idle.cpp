@@ -38,19 +38,21 @@ int main(int argc, char** argv)
     com.portMap().setPortsFolder(bench::required(parser, ports));
     com.portMap().setIncludeSystemPorts(parser.isSet(systemPorts));
     ReceiveAccumulator rx;
-    QObject::connect(&com, &ComBascula::OnComm, [&] { rx.OnComm(com); });
+    LinkMonitor monitor(com, rx);
     const QString portText = QStringLiteral("COM%1").arg(bench::positive(parser, port));
     const QString baudText = QString::number(bench::positive(parser, baud));
     const int runMs = bench::positive(parser, seconds) * 1000;
     const bool probeOnTick = !parser.isSet(timerOnly);
 
     int probes = 0;
-    // Inside the probes against the whole: tells the probe's own cost from the event loop's.
+    // From each probe's start to its verdict against the whole: tells the
+    // probe's own cost from the idle event loop's.
     double cpuInProbes = 0;
+    double cpuAtProbeStart = 0;
     int answered = 0;
     QString firstFailure;
-    // The end may come while a probe waits in its nested loop: it is noted
-    // and taken once the probe is over, as the window would finish it.
+    // The end may come while a probe runs: it is noted and taken once the
+    // probe is over.
     bool ending = false;
     bool probing = false;
 
@@ -60,9 +62,11 @@ int main(int argc, char** argv)
         if (probing || !probeOnTick)
             return;
         probing = true;
-        const double cpuBefore = bench::cpuSeconds();
-        const auto verdict = LinkMonitor::probe(com, rx, portText, baudText);
-        cpuInProbes += bench::cpuSeconds() - cpuBefore;
+        cpuAtProbeStart = bench::cpuSeconds();
+        monitor.start(portText, baudText);
+    });
+    QObject::connect(&monitor, &LinkMonitor::finished, [&](const LinkMonitor::Verdict& verdict) {
+        cpuInProbes += bench::cpuSeconds() - cpuAtProbeStart;
         probing = false;
         ++probes;
         answered += verdict.answered() ? 1 : 0;

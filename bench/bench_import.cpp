@@ -42,7 +42,9 @@ int main(int argc, char** argv)
     const double cpuAtStart = bench::cpuSeconds();
     QElapsedTimer clock;
     clock.start();
+    QObject::connect(&link, &IndicatorLink::importEnded, &app, &QCoreApplication::quit);
     link.import(bench::required(parser, out));
+    app.exec();
     const qint64 importMs = clock.elapsed();
     const double cpuImport = bench::cpuSeconds() - cpuAtStart;
     if (result.notStarted) {

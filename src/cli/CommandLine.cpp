@@ -90,7 +90,9 @@ int run(int argc, char** argv)
     {
         ImportCommand command(*options, console);
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&command] { command.stop(); });
-        status = command.run();
+        QObject::connect(&command, &ImportCommand::finished, &app, &QCoreApplication::exit);
+        command.start();
+        status = QCoreApplication::exec();
     } // the port is let go here
     if (status == Stopped)
         StopSignals::endAsReceived();

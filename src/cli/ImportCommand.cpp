@@ -4,7 +4,6 @@
 #include "cli/ExitStatus.h"
 #include "cli/PortProblems.h"
 #include "cli/StopSignals.h"
-#include "link/DatabaseImport.h"
 #include "link/Discovery.h"
 #include "link/DumpFile.h"
 #include "link/LineSettings.h"
@@ -16,7 +15,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -45,29 +43,33 @@ QString shown(const QString& output)
 ImportCommand::ImportCommand(const Options& options, Console& console) : m_options(options), m_console(console)
 {
     // The port mappings the window uses; nothing here writes beside the executable.
-    m_com.portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
-    // First in line, as in the window, so the import's waits see what arrived.
-    QObject::connect(&m_com, &ComBascula::OnComm, &m_com, [this] { onReceive(); });
+    m_link.com().portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
+    m_link.setLineChoice([this] { return IndicatorLink::LineChoice{m_port, m_baud}; });
+    // Without an answer the output is left as it was.
+    m_link.setKeepsEmptyReply(false);
+    m_link.setReplyWriter([this](const QString& path, const QByteArray& reply, QString* error) {
+        return writeReply(path, reply, error);
+    });
+    m_link.setDestinationChooser(
+        [this](const QString& failedPath, const QString& reason) { return elsewhere(failedPath, reason); });
+    connect(&m_link, &IndicatorLink::importProgress, this, &ImportCommand::onProgress);
+    connect(&m_link, &IndicatorLink::importFinished, this, &ImportCommand::onImportFinished);
 }
 
-void ImportCommand::onReceive()
+void ImportCommand::onProgress(qint64 bytes)
 {
-    m_rx.OnComm(m_com);
-    if (m_options.quiet || !m_console.showsProgress() || m_rx.buffer.isEmpty())
+    if (m_options.quiet || !m_console.showsProgress() || bytes == 0)
         return;
-    if (m_sinceProgress.isValid() && !m_sinceProgress.hasExpired(100))
-        return;
-    m_sinceProgress.start();
-    m_console.progress(QStringLiteral("%1 bytes received from %2").arg(m_rx.buffer.size()).arg(m_port));
+    m_console.progress(QStringLiteral("%1 bytes received from %2").arg(bytes).arg(m_port));
 }
 
-void ImportCommand::stop()
+void ImportCommand::stop() { m_link.stopImport(); }
+
+void ImportCommand::end(int status)
 {
-    try {
-        if (m_com.PortOpen())
-            m_com.setPortOpen(false);
-    } catch (const CommError&) {
-    }
+    m_console.endProgress();
+    QMetaObject::invokeMethod(
+        this, [this, status] { emit finished(status); }, Qt::QueuedConnection);
 }
 
 std::optional<QString> ImportCommand::chosenPort()
@@ -80,11 +82,11 @@ std::optional<QString> ImportCommand::chosenPort()
         return named;
     // Nothing usable saved: as at the window's start, the first listed port
     // whose name contains the saved text (any listed port when none is saved).
-    const PortSearch search = searchSerialPorts(m_com);
+    const PortSearch search = m_link.findPorts();
     const int entry = SavedChoice::firstEntryContaining(search.listed, saved);
     if (entry >= 0)
         return search.listed.at(entry);
-    const QString origin = whereAPortComesFrom(m_com.portMap().portsFolder());
+    const QString origin = whereAPortComesFrom(m_link.com().portMap().portsFolder());
     m_console.complain(
         saved.isEmpty()
             ? noUsablePort(QStringLiteral("There is no usable serial port on this computer."), search,
@@ -127,170 +129,176 @@ QString ImportCommand::chosenOutput()
     return AppTexts.DefaultFileName.isEmpty() ? QString() : DefaultDestinationPath();
 }
 
-int ImportCommand::run()
+void ImportCommand::start()
 {
-    const QString output = chosenOutput();
-    if (output.isEmpty()) {
+    m_output = chosenOutput();
+    if (m_output.isEmpty()) {
         m_console.complain(QStringLiteral("No output file: the language file %1 names no default file (text8). "
                                           "Give --output.")
                                .arg(QDir::toNativeSeparators(AppPaths::besideExecutable(AppTexts.LanguageFile))));
-        return UsageError;
+        end(UsageError);
+        return;
     }
     const auto port = chosenPort();
-    if (!port)
-        return PortUnavailable;
+    if (!port) {
+        end(PortUnavailable);
+        return;
+    }
     m_port = *port;
     m_baud = chosenBaud();
-
-    const DatabaseImport::Outcome outcome = download();
-    m_console.endProgress();
-    if (const auto failed = withoutReply(outcome, output))
-        return *failed;
-    return keep(outcome, output);
+    m_sinceFirstTry.start();
+    m_link.import(m_output);
 }
 
-DatabaseImport::Outcome ImportCommand::download()
+void ImportCommand::onImportFinished(const IndicatorLink::ImportResult& result)
 {
     // A window that is open on the port holds it for its probe, up to half a
     // second each second: a port in use is tried again for a little while.
     // Nothing has been sent when the port did not open, so trying again is safe.
-    QElapsedTimer busy;
-    busy.start();
-    DatabaseImport::Outcome outcome = DatabaseImport::run(m_com, m_rx, m_port, m_baud);
-    while (outcome.error && outcome.error->number() == CommError::PortAlreadyOpen && !busy.hasExpired(BusyRetryMs)
-           && !StopSignals::received()) {
-        QEventLoop pause;
-        QTimer::singleShot(100, &pause, &QEventLoop::quit);
-        pause.exec();
-        outcome = DatabaseImport::run(m_com, m_rx, m_port, m_baud);
+    if (result.notStarted && result.notStarted->number() == CommError::PortAlreadyOpen
+        && !m_sinceFirstTry.hasExpired(BusyRetryMs) && !StopSignals::received()) {
+        QTimer::singleShot(100, this, [this, result] {
+            if (StopSignals::received())
+                onImportFinished(result);
+            else
+                m_link.import(m_output);
+        });
+        return;
     }
-    return outcome;
+    m_console.endProgress();
+    if (const auto failed = withoutReply(result)) {
+        end(*failed);
+        return;
+    }
+    end(kept(result));
 }
 
-std::optional<int> ImportCommand::withoutReply(const DatabaseImport::Outcome& outcome, const QString& output)
+std::optional<int> ImportCommand::withoutReply(const IndicatorLink::ImportResult& result)
 {
-    if (StopSignals::received()) {
+    if (result.stopped || (StopSignals::received() && result.savedTo.isEmpty())) {
         m_console.complain(QStringLiteral("Stopped by signal %1 during the download from %2; %3 was not touched.")
                                .arg(StopSignals::received())
-                               .arg(m_port, shown(output)));
+                               .arg(m_port, shown(m_output)));
         return Stopped;
     }
-    if (outcome.error) {
+    if (result.notStarted) {
         m_console.complain(QStringLiteral("The import could not start: the port did not open.\n")
-                           + outcome.error->message());
+                           + result.notStarted->message());
         return PortUnavailable;
     }
-    if (!m_rx.buffer.isEmpty())
+    if (result.bytes != 0)
         return std::nullopt;
-    if (outcome.linkLost) {
-        m_console.complain(outcome.lostReason
-                           + QStringLiteral(" Nothing was received; %1 was not touched.").arg(shown(output)));
+    if (result.linkLost) {
+        m_console.complain(result.lostReason
+                           + QStringLiteral(" Nothing was received; %1 was not touched.").arg(shown(m_output)));
         return LinkLost;
     }
     m_console.complain(QStringLiteral("The indicator did not answer on %1 at %2 baud: nothing was received, %3 "
                                       "was not touched. Check that the indicator is on, its cable and its "
                                       "baud rate.")
-                           .arg(m_port, m_baud, shown(output)));
+                           .arg(m_port, m_baud, shown(m_output)));
     return NoAnswer;
 }
 
-int ImportCommand::keep(const DatabaseImport::Outcome& outcome, const QString& output)
+int ImportCommand::kept(const IndicatorLink::ImportResult& result)
 {
     // The result line goes to standard output, unless that holds the records themselves.
     const auto tell = [&](const QString& text) {
-        isStandardOutput(output) ? m_console.note(text) : m_console.say(text);
+        isStandardOutput(m_output) ? m_console.note(text) : m_console.say(text);
     };
-    QString why;
-    if (write(output, &why)) {
-        const QString line = summary(isStandardOutput(output) ? QStringLiteral("written to")
-                                     : m_options.append       ? QStringLiteral("added to")
-                                                              : QStringLiteral("saved to"),
-                                     shown(output));
-        if (outcome.linkLost) {
+    if (result.savedTo.isEmpty()) {
+        m_console.complain(QStringLiteral("The reply (%1 bytes) could not be kept anywhere.").arg(result.bytes));
+        return NotWritten;
+    }
+    if (result.savedTo == m_output) {
+        const QString line = summary(result,
+                                     isStandardOutput(m_output) ? QStringLiteral("written to")
+                                     : m_options.append         ? QStringLiteral("added to")
+                                                                : QStringLiteral("saved to"),
+                                     shown(m_output));
+        if (result.linkLost) {
             tell(QStringLiteral("Partial: ") + line + QStringLiteral(" before the link was lost"));
-            m_console.complain(outcome.lostReason);
+            m_console.complain(result.lostReason);
             return LinkLost;
         }
         if (!m_options.quiet)
             tell(line);
         return Saved;
     }
-    m_console.complain(QStringLiteral("The records could not be saved in %1: %2").arg(shown(output), why));
-    return keepElsewhere(outcome, output, tell);
-}
-
-int ImportCommand::keepElsewhere(const DatabaseImport::Outcome& outcome, const QString& output,
-                                 const std::function<void(const QString&)>& tell)
-{
-    QStringList failures;
-    const QString elsewhere = rescue(output, &failures);
-    for (const QString& failure : failures)
-        m_console.complain(failure);
-    const QString partial = outcome.linkLost ? QStringLiteral("Partial (the link was lost): ") : QString();
-    if (!elsewhere.isEmpty()) {
-        tell(partial + summary(QStringLiteral("saved to"), shown(elsewhere)) + QStringLiteral(" instead"));
-        return NotWritten;
-    }
-    // The last place left: the reply itself, on standard output.
-    QString why;
-    if (!isStandardOutput(output) && m_console.writeData(m_rx.buffer + "\r\n", &why)) {
-        m_console.note(partial + summary(QStringLiteral("written to"), shown(QStringLiteral("-")))
+    const QString partial = result.linkLost ? QStringLiteral("Partial (the link was lost): ") : QString();
+    if (isStandardOutput(result.savedTo))
+        m_console.note(partial + summary(result, QStringLiteral("written to"), shown(result.savedTo))
                        + QStringLiteral(" instead"));
-        return NotWritten;
-    }
-    m_console.complain(QStringLiteral("The reply (%1 bytes) could not be kept anywhere.").arg(m_rx.buffer.size()));
+    else
+        tell(partial + summary(result, QStringLiteral("saved to"), shown(result.savedTo)) + QStringLiteral(" instead"));
     return NotWritten;
 }
 
-bool ImportCommand::write(const QString& output, QString* error)
+bool ImportCommand::writeReply(const QString& path, const QByteArray& reply, QString* error)
 {
-    if (isStandardOutput(output))
-        return m_console.writeData(m_rx.buffer + "\r\n", error);
-    if (m_options.append)
-        return DumpFile::append(output, m_rx.buffer, error);
-    return DumpFile::save(output, m_rx.buffer, error);
+    // A stop signal that came during the download: the output stays as it was.
+    if (StopSignals::received()) {
+        *error = QStringLiteral("stopped");
+        return false;
+    }
+    if (isStandardOutput(path))
+        return m_console.writeData(reply + "\r\n", error);
+    if (m_options.append && path == m_output)
+        return DumpFile::append(path, reply, error);
+    return DumpFile::save(path, reply, error);
 }
 
-QString ImportCommand::rescue(const QString& output, QStringList* failures)
+QString ImportCommand::elsewhere(const QString& failedPath, const QString& reason)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (StopSignals::received())
+        return {};
+    m_console.endProgress();
+    if (failedPath == m_output) {
+        m_console.complain(QStringLiteral("The records could not be saved in %1: %2").arg(shown(m_output), reason));
+        m_rescueStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        m_rescueFolders.clear();
+        if (!isStandardOutput(m_output))
+            m_rescueFolders << QFileInfo(m_output).absolutePath();
+        m_rescueFolders << QDir::currentPath() << QDir::tempPath();
+        m_rescueFolders.removeDuplicates();
+        m_standardOutputTried = isStandardOutput(m_output);
+    } else if (!isStandardOutput(failedPath)) {
+        m_console.complain(QStringLiteral("Not in %1 either: %2").arg(QDir::toNativeSeparators(failedPath), reason));
+    }
+
     QString base = QStringLiteral("pesades"), suffix = QStringLiteral("txt");
-    QStringList folders;
-    if (!isStandardOutput(output)) {
-        const QFileInfo info(output);
+    if (!isStandardOutput(m_output)) {
+        const QFileInfo info(m_output);
         base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
         suffix = info.suffix();
-        folders << info.absolutePath();
     }
-    folders << QDir::currentPath() << QDir::tempPath();
-    folders.removeDuplicates();
-
-    for (const QString& folder : std::as_const(folders)) {
+    while (!m_rescueFolders.isEmpty()) {
+        const QString folder = m_rescueFolders.takeFirst();
         if (!QFileInfo(folder).isDir())
             continue;
         for (int n = 1; n < 100; ++n) {
-            const QString name = base + QLatin1Char('.') + stamp + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())
+            const QString name = base + QLatin1Char('.') + m_rescueStamp
+                                 + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())
                                  + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
             const QString path = QDir(folder).filePath(name);
-            if (QFileInfo::exists(path))
-                continue;
-            QString why;
-            if (DumpFile::save(path, m_rx.buffer, &why))
+            if (!QFileInfo::exists(path))
                 return path;
-            failures->append(QStringLiteral("Not in %1 either: %2").arg(QDir::toNativeSeparators(path), why));
-            break;
         }
     }
+    // The last place left: the reply itself, on standard output.
+    if (!std::exchange(m_standardOutputTried, true))
+        return QStringLiteral("-");
     return {};
 }
 
-QString ImportCommand::summary(const QString& how, const QString& where) const
+QString ImportCommand::summary(const IndicatorLink::ImportResult& result, const QString& how,
+                               const QString& where) const
 {
-    const qint64 records = DumpFile::countRecordsOfReply(m_rx.buffer);
+    const qint64 records = result.records;
     return QStringLiteral("%1 %2 (%3 bytes) from %4 at %5 baud %6 %7")
         .arg(records)
         .arg(records == 1 ? QStringLiteral("record") : QStringLiteral("records"))
-        .arg(m_rx.buffer.size())
+        .arg(result.bytes)
         .arg(m_port, m_baud, how, where);
 }
 

@@ -1,67 +1,74 @@
 #pragma once
 
 #include "cli/CliOptions.h"
-#include "link/ComBascula.h"
-#include "link/DatabaseImport.h"
-#include "link/ReceiveAccumulator.h"
+#include "link/IndicatorLink.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace Cli {
 
 class Console;
 
-// `pesades --import`: the window's import without the window. The request,
-// the waits and the reply are DatabaseImport's, the file is DumpFile's (an
-// atomic replace, or an append), the record count is DumpFile's rule; this
-// adds the defaults from the settings file, one line of result and an exit
-// status (ExitStatus.h).
-class ImportCommand {
+// `pesades --import`: the window's import without the window, through the
+// same IndicatorLink. The link runs the download and keeps the reply; this
+// adds the defaults from the settings file, how the output is written (a
+// file replaced whole or appended to, or standard output), where a reply goes
+// that the output refused (a file named after it with the date and time),
+// one line of result and an exit status (ExitStatus.h).
+class ImportCommand : public QObject {
+    Q_OBJECT
+
 public:
     // How long a port in use by another program is tried again.
     static constexpr int BusyRetryMs = 2000;
 
     ImportCommand(const Options& options, Console& console);
 
-    // The exit status, or Stopped when a stop signal ended the import before
-    // anything was written (the output file is then as it was).
-    int run();
+    // Begins the import; finished() follows through the event loop.
+    void start();
 
     // For a stop signal: lets go of the port, so that a download in progress
-    // ends with the quiet window under way; run() then writes nothing.
+    // ends with the quiet window under way; nothing is then written.
     void stop();
 
+signals:
+    // The exit status, or Stopped when a stop signal ended the import before
+    // anything was written (the output file is then as it was).
+    void finished(int status);
+
 private:
-    void onReceive();
-    // The download, with a port in use tried again for BusyRetryMs.
-    DatabaseImport::Outcome download();
+    void end(int status);
+    void onProgress(qint64 bytes);
+    void onImportFinished(const IndicatorLink::ImportResult& result);
     // The exit status when there is no reply to keep; nothing when there is.
-    std::optional<int> withoutReply(const DatabaseImport::Outcome& outcome, const QString& output);
-    // Writes the reply to the output, or elsewhere when it cannot: the status.
-    int keep(const DatabaseImport::Outcome& outcome, const QString& output);
-    int keepElsewhere(const DatabaseImport::Outcome& outcome, const QString& output,
-                      const std::function<void(const QString&)>& tell);
+    std::optional<int> withoutReply(const IndicatorLink::ImportResult& result);
+    int kept(const IndicatorLink::ImportResult& result);
+    bool writeReply(const QString& path, const QByteArray& reply, QString* error);
+    // The next place for a reply that `failedPath` refused: a new file named
+    // after the output with the date and time, beside it, then in the current
+    // and the temporary folder, then standard output; empty when none is left.
+    QString elsewhere(const QString& failedPath, const QString& reason);
     std::optional<QString> chosenPort();
     QString chosenBaud();
     QString chosenOutput();
-    bool write(const QString& output, QString* error);
-    // A new file for a reply the output could not take, named after it with
-    // the date and time; its path, or empty when no place would take it.
-    QString rescue(const QString& output, QStringList* failures);
     // "250 records (23252 bytes) from COM3 at 9600 baud <how> <where>"
-    QString summary(const QString& how, const QString& where) const;
+    QString summary(const IndicatorLink::ImportResult& result, const QString& how, const QString& where) const;
 
     Options m_options;
     Console& m_console;
-    ComBascula m_com;
-    ReceiveAccumulator m_rx;
+    IndicatorLink m_link;
+    QString m_output;
     QString m_port;
     QString m_baud;
-    QElapsedTimer m_sinceProgress;
+    QElapsedTimer m_sinceFirstTry;
+    QString m_rescueStamp;
+    QStringList m_rescueFolders;
+    bool m_standardOutputTried = false;
 };
 
 } // namespace Cli

@@ -1,21 +1,20 @@
 #include "link/ComBascula.h"
 
 #include "link/PortText.h"
-#include "platform/FileSystem.h"
 #include "settings/LoadLanguage.h"
 
-#include <QScopedValueRollback>
+ComBascula::ComBascula(QObject* parent) : ComBascula(std::make_unique<SerialTransport>(), parent) {}
 
-ComBascula::ComBascula(QObject* parent) : QObject(parent)
+ComBascula::ComBascula(std::unique_ptr<LineTransport> line, QObject* parent) : QObject(parent), m_line(std::move(line))
 {
-    connect(&m_port, &QSerialPort::readyRead, this, &ComBascula::onReadyRead);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &ComBascula::onError);
+    connect(m_line.get(), &LineTransport::readyRead, this, &ComBascula::onReadyRead);
+    connect(m_line.get(), &LineTransport::failed, this, &ComBascula::onLineFailed);
 }
 
 ComBascula::~ComBascula()
 {
-    if (m_port.isOpen())
-        m_port.close();
+    if (m_line->isOpen())
+        m_line->close();
 }
 
 QString ComBascula::portName() const { return ::portName(m_commPort); }
@@ -30,7 +29,7 @@ QString ComBascula::portAndDevice(const QString& device) const
 
 void ComBascula::requireClosed(const char* messageKey, const QString& english) const
 {
-    if (m_port.isOpen())
+    if (m_line->isOpen())
         throw CommError(CommError::NotWhileOpen, MessageText(messageKey, english));
 }
 
@@ -73,22 +72,16 @@ void ComBascula::setSettings(const QString& text)
                                                    "data bits and stop bits, for example \"9600,n,8,1\"."))
                             .arg(text));
     m_settings = *parsed;
-    if (m_port.isOpen())
+    if (m_line->isOpen())
         applyLineSettings();
 }
 
 void ComBascula::applyLineSettings()
 {
-    const bool ok = m_port.setBaudRate(m_settings.baud) && m_port.setParity(m_settings.parity)
-                    && m_port.setDataBits(m_settings.dataBits) && m_port.setStopBits(m_settings.stopBits)
-                    && m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!ok) {
-        const QString why = m_port.errorString();
-        m_port.clearError();
+    if (m_line->apply(m_settings) != LineTransport::Failure::None)
         throw CommError(CommError::LineSettingsRefused,
                         MessageText("LineSettingsRefused", QStringLiteral("%1 refused the line settings %2 (%3)."))
-                            .arg(portName(), m_settings.text(), why));
-    }
+                            .arg(portName(), m_settings.text(), m_line->errorText()));
 }
 
 QString ComBascula::deviceToOpen() const
@@ -120,75 +113,57 @@ QString ComBascula::deviceToOpen() const
 void ComBascula::setPortOpen(bool open)
 {
     if (!open) {
-        if (!m_port.isOpen())
+        if (!m_line->isOpen())
             return;
         // Whatever the driver already handed over goes to the receive handler
         // first: closing must not swallow received bytes.
-        if (m_port.bytesAvailable() > 0)
+        if (m_line->bytesReady() > 0)
             raiseEvent(comEvReceive);
-        m_port.close();
+        m_line->close();
         m_state = LinkState::Closed;
         return;
     }
 
-    if (m_port.isOpen())
+    if (m_line->isOpen())
         throw CommError(CommError::PortAlreadyOpen,
                         MessageText("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
 
     const QString device = deviceToOpen();
     m_state = LinkState::Opening;
-    m_port.setPortName(device);
-    m_port.setReadBufferSize(0);
-    if (!m_port.open(QIODevice::ReadWrite))
-        throwOpenFailure(device);
-    try {
-        applyLineSettings();
-    } catch (const CommError&) {
-        m_port.close();
-        m_state = LinkState::Closed;
-        throw;
-    }
-    // Modem lines stay low; a pseudo-terminal has none, which is not an error.
-    m_port.setDataTerminalReady(false);
-    m_port.setRequestToSend(false);
-    m_port.clearError();
-    // Bytes that were waiting before we opened belong to nobody's request.
-    m_port.clear(QSerialPort::Input);
+    if (const LineTransport::Failure failure = m_line->open(device, m_settings);
+        failure != LineTransport::Failure::None)
+        throwOpenFailure(device, failure);
     m_commEvent = comEvNone;
     m_state = LinkState::Open;
 }
 
-void ComBascula::throwOpenFailure(const QString& device)
+void ComBascula::throwOpenFailure(const QString& device, LineTransport::Failure failure)
 {
-    const QSerialPort::SerialPortError error = m_port.error();
-    m_port.clearError();
     m_state = LinkState::Closed;
 
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
+    switch (failure) {
+    case LineTransport::Failure::Missing:
         throw CommError(CommError::InvalidPortNumber,
                         MessageText("PortUnplugged",
                                     QStringLiteral("There is no serial port %1 on this computer, or its device "
                                                    "was unplugged. Plug it in or choose another port."))
                             .arg(portAndDevice(device)));
-    case QSerialPort::PermissionError:
-        // The same error comes for a lock held by another program; only the
-        // file's own permissions tell the two apart.
-        if (!FileSystem::mayOpenDevice(device))
-            throw CommError(CommError::PermissionDenied,
-                            MessageText("PortNoPermission",
-                                        QStringLiteral(
-                                            "You may not open %1 (%2). Add your user to the \"dialout\" group "
-                                            "(sudo usermod -aG dialout $USER), then log out and in again."))
-                                .arg(portName(), device));
+    case LineTransport::Failure::NotPermitted:
+        throw CommError(CommError::PermissionDenied,
+                        MessageText("PortNoPermission",
+                                    QStringLiteral("You may not open %1 (%2). Add your user to the \"dialout\" group "
+                                                   "(sudo usermod -aG dialout $USER), then log out and in again."))
+                            .arg(portName(), device));
+    case LineTransport::Failure::InUse:
         throw CommError(CommError::PortAlreadyOpen,
                         MessageText("PortBusy",
                                     QStringLiteral(
                                         "%1 is in use by another program. Close that program and try again."))
                             .arg(portAndDevice(device)));
-    case QSerialPort::OpenError:
-        throw CommError(CommError::PortAlreadyOpen,
-                        MessageText("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
+    case LineTransport::Failure::Refused:
+        throw CommError(CommError::LineSettingsRefused,
+                        MessageText("LineSettingsRefused", QStringLiteral("%1 refused the line settings %2 (%3)."))
+                            .arg(portName(), m_settings.text(), m_line->errorText()));
     default:
         // Opened, but the line could not be set up: not a serial device, or one
         // that refuses the settings.
@@ -200,40 +175,21 @@ void ComBascula::throwOpenFailure(const QString& device)
 
 void ComBascula::setOutput(const QByteArray& bytes)
 {
-    if (!m_port.isOpen())
+    if (!m_line->isOpen())
         throw CommError(CommError::OnlyWhileOpen,
                         MessageText("PortNotOpenToSend", QStringLiteral("%1 is not open: nothing can be sent."))
                             .arg(portName()));
-    if (m_port.write(bytes) != bytes.size())
+    if (!m_line->write(bytes))
         throw CommError(CommError::DeviceLost, MessageText("SendFailed", QStringLiteral("Sending to %1 failed: %2."))
-                                                   .arg(portName(), m_port.errorString()));
-    // Without this the bytes would wait for the event loop.
-    m_port.flush();
+                                                   .arg(portName(), m_line->errorText()));
 }
 
 QByteArray ComBascula::Input()
 {
-    if (!m_port.isOpen())
+    if (!m_line->isOpen())
         throw CommError(CommError::OnlyWhileOpen,
                         MessageText("PortNotOpen", QStringLiteral("%1 is not open.")).arg(portName()));
-    fetchFromDriver();
-    return m_port.isOpen() ? m_port.readAll() : QByteArray();
-}
-
-void ComBascula::fetchFromDriver()
-{
-    // Bytes the driver holds are waiting as much as those already fetched:
-    // the event loop may not have been served since they came. Fetched here,
-    // they raise no event of their own. A loss found while fetching hands
-    // over what came before it, through this again: once is enough.
-    if (m_fetching || m_state != LinkState::Open)
-        return;
-    const QScopedValueRollback fetching(m_fetching, true);
-    // One read, not until the driver is empty: a fast line would hold the
-    // event loop for as long as it keeps sending.
-    m_port.waitForReadyRead(0);
-    if (m_port.error() == QSerialPort::TimeoutError)
-        m_port.clearError();
+    return m_line->takeAll();
 }
 
 void ComBascula::raiseEvent(int code)
@@ -244,35 +200,20 @@ void ComBascula::raiseEvent(int code)
 
 void ComBascula::onReadyRead()
 {
-    if (m_fetching || m_state != LinkState::Open)
-        return;
-    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+    if (m_rThreshold > 0 && m_line->bytesReady() >= m_rThreshold)
         raiseEvent(comEvReceive);
 }
 
-void ComBascula::onError(QSerialPort::SerialPortError error)
+void ComBascula::onLineFailed(LineTransport::Failure failure)
 {
-    // Once open, any failure of the line itself means the device is gone:
-    // Linux says so as a resource or read error, Windows drivers of
-    // unplugged adapters as access denied or an error Qt does not know.
-    switch (error) {
-    case QSerialPort::NoError:
-    case QSerialPort::TimeoutError:
-    case QSerialPort::UnsupportedOperationError:
-    case QSerialPort::NotOpenError:
+    if (failure != LineTransport::Failure::Lost || m_state != LinkState::Open)
         return;
-    default:
-        break;
-    }
-    if (m_state != LinkState::Open)
-        return;
-    m_port.clearError();
-    if (m_port.bytesAvailable() > 0)
+    if (m_line->bytesReady() > 0)
         raiseEvent(comEvReceive);
     // The handler's read may have met the loss too, and reported it.
     if (m_state != LinkState::Open)
         return;
-    m_port.close();
+    m_line->close();
     m_state = LinkState::Lost;
     raiseEvent(comEvLinkLost);
     emit linkLost(

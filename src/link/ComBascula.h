@@ -2,16 +2,20 @@
 
 #include "link/CommError.h"
 #include "link/LineSettings.h"
+#include "link/LineTransport.h"
 #include "link/PortMap.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
+
+#include <memory>
 
 // The serial port component: port number, receive queue size, threshold and
 // line settings as plain values, opened and closed on demand, one event (OnComm)
-// for whatever happens on the line. Failing operations throw CommError.
+// for whatever happens on the line. Failing operations throw CommError, worded
+// for a person. The line itself is a LineTransport: a serial port unless
+// another is given.
 //
 // The link has an explicit state so that a device that goes away is noticed
 // and reported exactly once: the port is closed at the first sign of loss
@@ -29,6 +33,7 @@ public:
     static constexpr int comEvLinkLost = 1100;
 
     explicit ComBascula(QObject* parent = nullptr);
+    ComBascula(std::unique_ptr<LineTransport> line, QObject* parent = nullptr);
     ~ComBascula() override;
 
     // Where port numbers are looked up (see PortMap).
@@ -37,8 +42,6 @@ public:
     void setCommPort(int portNumber);
     int CommPort() const { return m_commPort; }
 
-    // Checked as a receive queue size is, and otherwise without effect: the
-    // queue grows as needed, so no received byte is ever dropped for room.
     void setInBufferSize(int bytes);
 
     void setRThreshold(int bytes);
@@ -49,12 +52,11 @@ public:
     QString Settings() const { return m_settings.text(); }
 
     void setPortOpen(bool open);
-    bool PortOpen() const { return m_port.isOpen(); }
+    bool PortOpen() const { return m_line->isOpen(); }
 
     // Sends at once, one byte per character.
     void setOutput(const QByteArray& bytes);
 
-    // Everything received and not yet taken, what the driver holds included.
     QByteArray Input();
 
     int CommEvent() const { return m_commEvent; }
@@ -69,22 +71,20 @@ signals:
 private:
     void requireClosed(const char* messageKey, const QString& english) const;
     void onReadyRead();
-    void fetchFromDriver();
-    void onError(QSerialPort::SerialPortError error);
+    void onLineFailed(LineTransport::Failure failure);
     void applyLineSettings();
     void raiseEvent(int code);
-    [[noreturn]] void throwOpenFailure(const QString& device);
+    [[noreturn]] void throwOpenFailure(const QString& device, LineTransport::Failure failure);
     QString portName() const;
     QString portAndDevice(const QString& device) const;
     // The device behind the port number; throws when there is none.
     QString deviceToOpen() const;
 
-    QSerialPort m_port;
+    std::unique_ptr<LineTransport> m_line;
     PortMap m_map;
     int m_commPort = 1;
     int m_rThreshold = 0;
     LineSettings m_settings; // 19200,n,8,1
     int m_commEvent = comEvNone;
     LinkState m_state = LinkState::Closed;
-    bool m_fetching = false;
 };

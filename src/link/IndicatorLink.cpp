@@ -14,15 +14,14 @@ IndicatorLink::IndicatorLink(QObject* parent) : QObject(parent)
     m_progressDue.setSingleShot(true);
     m_progressDue.setTimerType(Qt::PreciseTimer);
     connect(&m_progressDue, &QTimer::timeout, this, &IndicatorLink::reportProgress);
-    // First in line for every event, so that whoever waits on the component
-    // sees what was appended.
-    connect(&m_com, &ComBascula::OnComm, this, &IndicatorLink::onComm);
+    connect(&m_monitor, &LinkMonitor::finished, this, &IndicatorLink::onProbed);
+    connect(&m_import, &DatabaseImport::received, this, &IndicatorLink::onReceived);
+    connect(&m_import, &DatabaseImport::finished, this, &IndicatorLink::onImported);
 }
 
-void IndicatorLink::onComm()
+void IndicatorLink::onReceived()
 {
-    m_rx.OnComm(m_com);
-    if (m_activity != Activity::Importing || m_progressDue.isActive())
+    if (m_progressDue.isActive())
         return;
     const qint64 sinceLast = m_sinceProgress.isValid() ? m_sinceProgress.elapsed() : ProgressIntervalMs;
     if (sinceLast >= ProgressIntervalMs)
@@ -65,12 +64,16 @@ PortSearch IndicatorLink::findPorts() { return searchSerialPorts(m_com); }
 
 void IndicatorLink::probe()
 {
-    // Never nested in another probe, never during an import.
+    // Never over another probe, never during an import.
     if (m_activity != Activity::Idle)
         return;
     m_activity = Activity::Probing;
     const LineChoice line = m_lineChoice();
-    const LinkMonitor::Verdict verdict = LinkMonitor::probe(m_com, m_rx, line.portText, line.baudText);
+    m_monitor.start(line.portText, line.baudText);
+}
+
+void IndicatorLink::onProbed(const LinkMonitor::Verdict& verdict)
+{
     m_activity = Activity::Idle;
     emit probed(verdict);
     runWaitingActions();
@@ -97,39 +100,59 @@ void IndicatorLink::runImport(const QString& destination)
 {
     m_activity = Activity::Importing;
     m_probeTimer.stop();
+    m_destination = destination;
+    m_importStopped = false;
     emit importStarted();
 
     const LineChoice line = m_lineChoice();
     m_sinceProgress.invalidate();
-    const DatabaseImport::Outcome outcome = DatabaseImport::run(m_com, m_rx, line.portText, line.baudText);
+    m_import.start(line.portText, line.baudText);
+}
+
+void IndicatorLink::stopImport()
+{
+    if (m_activity != Activity::Importing)
+        return;
+    m_importStopped = true;
+    if (m_com.PortOpen())
+        m_com.setPortOpen(false);
+}
+
+void IndicatorLink::onImported(const DatabaseImport::Outcome& outcome)
+{
     if (m_progressDue.isActive())
         reportProgress();
+    // The port is closed: it is free for the probe while the reply is kept,
+    // which may take a person's choice. The next probe rewrites the buffer.
+    const QByteArray reply = m_rx.buffer;
+    m_activity = Activity::Idle;
+    if (m_probingWanted)
+        m_probeTimer.start();
+
     ImportResult result;
     if (outcome.error) {
         result.notStarted = outcome.error;
     } else {
-        result.bytes = m_rx.buffer.size();
-        result.records = DumpFile::countRecordsOfReply(m_rx.buffer);
+        result.bytes = reply.size();
+        result.records = DumpFile::countRecordsOfReply(reply);
         result.linkLost = outcome.linkLost;
         result.lostReason = outcome.lostReason;
-        result.savedTo = saveReply(destination);
+        result.stopped = m_importStopped;
+        if (!result.stopped && (m_keepsEmptyReply || !reply.isEmpty()))
+            result.savedTo = saveReply(m_destination, reply);
     }
     emit importFinished(result);
-
-    m_activity = Activity::Idle;
-    if (m_probingWanted)
-        m_probeTimer.start();
     emit importEnded();
     runWaitingActions();
 }
 
-QString IndicatorLink::saveReply(const QString& destination)
+QString IndicatorLink::saveReply(const QString& destination, const QByteArray& reply)
 {
     // The reply exists only in memory: it goes nowhere until there is a file
     // for it or the chooser says to drop it.
     QString path = destination;
     QString why;
-    while (!DumpFile::save(path, m_rx.buffer, &why)) {
+    while (!(m_writeReply ? m_writeReply(path, reply, &why) : DumpFile::save(path, reply, &why))) {
         path = m_chooseDestination ? m_chooseDestination(path, why) : QString();
         if (path.isEmpty())
             return {};

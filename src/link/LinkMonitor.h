@@ -1,13 +1,22 @@
 #pragma once
 
+#include "link/CommError.h"
+
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <optional>
 
 class ComBascula;
 class ReceiveAccumulator;
 
-// The check whether the indicator answers on the chosen port.
-class LinkMonitor {
+// The check whether the indicator answers on the chosen port, as a sequence
+// of steps driven by the line's events and a timer.
+class LinkMonitor : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int ReplyWaitMs = 500;
     static inline const QByteArray Probe = QByteArrayLiteral("P\r");
@@ -27,9 +36,35 @@ public:
         bool answered() const { return answer == Answer::Answering; }
     };
 
+    // `rx` gathers what the line brings; both must outlive the monitor.
+    LinkMonitor(ComBascula& com, ReceiveAccumulator& rx, QObject* parent = nullptr);
+
     // Opens the port, sends the probe, waits for its first byte, closes the
-    // port. Never throws. The indicator answers when at least one byte arrived
-    // between the probe and the end of the wait, whichever handler took it;
-    // `rx.buffer` then holds exactly what the probe received.
-    static Verdict probe(ComBascula& com, ReceiveAccumulator& rx, const QString& portText, const QString& baudText);
+    // port; finished() always comes later, through the event loop. The
+    // indicator answers when at least one byte arrived between the probe and
+    // the end of the wait, whoever read it; `rx.buffer` then holds exactly
+    // what the probe received.
+    void start(const QString& portText, const QString& baudText);
+    bool running() const { return m_step != Step::Idle; }
+
+signals:
+    void finished(const LinkMonitor::Verdict& verdict);
+
+private:
+    enum class Step { Idle, Waiting, Ending, Done };
+
+    void onComm();
+    void endWait();
+    void reportLater(const Verdict& verdict);
+    // Runs `step`; a failure is kept when it is the first.
+    template <typename Action> void attempt(Action&& action);
+
+    ComBascula& m_com;
+    ReceiveAccumulator& m_rx;
+    QTimer m_wait;
+    Step m_step = Step::Idle;
+    std::optional<CommError> m_failure;
+    qint64 m_totalBefore = 0;
+    qint64 m_mark = 0;
+    QMetaObject::Connection m_onComm;
 };

@@ -5,6 +5,7 @@
 #include "CliFixture.h"
 
 #include "link/ComBascula.h"
+#include "Exchanges.h"
 #include "link/DatabaseImport.h"
 #include "link/Discovery.h"
 #include "link/ReceiveAccumulator.h"
@@ -199,7 +200,7 @@ private slots:
         ComBascula window;
         window.portMap().setPortsFolder(f.folder.portsFolder());
         ReceiveAccumulator rx;
-        const auto outcome = DatabaseImport::run(window, rx, QStringLiteral("COM1"), QStringLiteral("9600"));
+        const auto outcome = runImport(window, rx, QStringLiteral("COM1"), QStringLiteral("9600"));
         QVERIFY(outcome.error);
         QCOMPARE(int(outcome.error->number()), int(CommError::PortAlreadyOpen));
         const CliRun second = f.run({"--import", "--port", "1", "--output", "second.txt"});

@@ -122,12 +122,24 @@ struct WindowFixture {
     }
 
     // Pressed between two probes, as a person's press almost always is, so
-    // that the import runs to its end inside the click: one pressed during a
-    // probe waits for it, and the test would look before the import ran.
+    // that the import starts at the click: one pressed during a probe waits
+    // for it. Returns once the import that started has ended, the event loop
+    // served meanwhile.
     void pressImport()
     {
         QVERIFY(QTest::qWaitFor([this] { return window->link().activity() == IndicatorLink::Activity::Idle; }, 5000));
+        bool started = false;
+        QTestEventLoop loop;
+        const QMetaObject::Connection onStart = QObject::connect(&window->link(), &IndicatorLink::importStarted,
+                                                                 &loop, [&started] { started = true; });
+        const QMetaObject::Connection onEnd =
+            QObject::connect(&window->link(), &IndicatorLink::importEnded, &loop, [&loop] { loop.exitLoop(); });
         QTest::mouseClick(find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        if (started)
+            loop.enterLoopMSecs(60000);
+        QObject::disconnect(onStart);
+        QObject::disconnect(onEnd);
+        QVERIFY2(!started || !loop.timeout(), "The import never ended");
     }
 #endif
 };

@@ -1,5 +1,6 @@
 // Hostile input: what an indicator, a line or a hand-edited file may throw at
 // the program. No crash, every received byte on disk, sensible start-up.
+#include "Exchanges.h"
 #include "link/DatabaseImport.h"
 #include "link/DumpFile.h"
 #include "settings/IniValues.h"
@@ -31,14 +32,13 @@ struct Line {
     explicit Line(const sim::Config& config) : indicator(config)
     {
         useTestPorts(com.portMap(), folder);
-        QObject::connect(&com, &ComBascula::OnComm, &com, [this] { rx.OnComm(com); });
         QVERIFY(indicator.open(folder.portLink(1)));
     }
 
     // One import; the reply saved as the program saves it and read back.
     QByteArray import(const QString& baud = QStringLiteral("115200"))
     {
-        const auto outcome = DatabaseImport::run(com, rx, QStringLiteral("COM1"), baud);
+        const auto outcome = runImport(com, rx, QStringLiteral("COM1"), baud);
         if (outcome.error)
             qWarning("%s", qPrintable(outcome.error->message()));
         if (!DumpFile::save(folder.file(QStringLiteral("out.txt")), rx.buffer))

@@ -9,8 +9,8 @@
 
 #include <QtTest>
 
-// A component wired to a receive accumulator, as the window wires them, and
-// a simulated indicator mapped as one of the test's ports.
+// A component, the receive accumulator an exchange fills, and a simulated
+// indicator mapped as one of the test's ports.
 struct LinkFixture {
     TestFolder folder;
     sim::Indicator indicator;
@@ -20,7 +20,6 @@ struct LinkFixture {
     explicit LinkFixture(const sim::Config& config = {}, int port = 1) : indicator(config)
     {
         useTestPorts(com.portMap(), folder);
-        QObject::connect(&com, &ComBascula::OnComm, &com, [this] { rx.OnComm(com); });
         QVERIFY2(indicator.open(folder.portLink(port)), qPrintable(indicator.errorString()));
     }
 };

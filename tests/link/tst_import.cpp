@@ -1,5 +1,6 @@
 // One download of the records over a real pseudo-terminal: what ends up in
 // the buffer, what the file holds, how the records are counted.
+#include "Exchanges.h"
 #include "link/DatabaseImport.h"
 #include "link/DumpFile.h"
 #include "LinkFixture.h"
@@ -26,7 +27,7 @@ private slots:
         LinkFixture f(withRecords(records, lineEnd), 12);
         f.rx.buffer = "left over from a probe";
 
-        const auto outcome = DatabaseImport::run(f.com, f.rx, QStringLiteral("COM12"), QStringLiteral("9600"));
+        const auto outcome = runImport(f.com, f.rx, QStringLiteral("COM12"), QStringLiteral("9600"));
         QVERIFY(!outcome.error);
         QVERIFY(!outcome.linkLost);
         QCOMPARE(f.indicator.received(), QByteArray("PR\r"));
@@ -76,7 +77,7 @@ private slots:
             config.pauses = {sim::Pause{half, pauseMs}};
         LinkFixture f(config);
 
-        DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QString::number(baud ? baud : 115200));
+        runImport(f.com, f.rx, QStringLiteral("COM1"), QString::number(baud ? baud : 115200));
         const QByteArray all = config.records.join("\r\n") + "\r\n";
         if (complete)
             QCOMPARE(f.rx.buffer, all);
@@ -94,7 +95,7 @@ private slots:
         LinkFixture f(config);
         QElapsedTimer clock;
         clock.start();
-        const auto outcome = DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("4800"));
+        const auto outcome = runImport(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("4800"));
         QVERIFY(clock.elapsed() >= DatabaseImport::FirstWaitMs + DatabaseImport::QuietWindowMs - 20);
         QVERIFY(!outcome.error);
         QCOMPARE(f.rx.buffer, QByteArray());
@@ -117,7 +118,7 @@ private slots:
         const QByteArray all = config.records.join("\r\n") + "\r\n";
         config.vanishAfterBytes = after < 0 ? all.size() : after;
         LinkFixture f(config);
-        const auto outcome = DatabaseImport::run(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("115200"));
+        const auto outcome = runImport(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("115200"));
         QVERIFY(!outcome.error);
         QVERIFY(outcome.linkLost);
         QVERIFY(!outcome.lostReason.isEmpty());
@@ -142,7 +143,7 @@ private slots:
         QFETCH(int, number);
         LinkFixture f;
         f.rx.buffer = "kept";
-        const auto outcome = DatabaseImport::run(f.com, f.rx, portText, baudText);
+        const auto outcome = runImport(f.com, f.rx, portText, baudText);
         QVERIFY(outcome.error);
         QCOMPARE(int(outcome.error->number()), number);
         QVERIFY(!f.com.PortOpen());

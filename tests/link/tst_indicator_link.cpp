@@ -42,6 +42,16 @@ struct Owner {
 
     QString destination() const { return folder.file(QStringLiteral("records.txt")); }
 
+    // Serves the event loop until `count` reports have come.
+    void waitForReports(qsizetype count) { QTRY_COMPARE_WITH_TIMEOUT(reports.size(), count, 10000); }
+
+    void probeAndWait()
+    {
+        const qsizetype before = reports.size();
+        link.probe();
+        waitForReports(before + 1);
+    }
+
     // Runs `action` once, inside the probe, when the probe reaches the indicator.
     void duringTheProbe(std::function<void()> action)
     {
@@ -81,6 +91,7 @@ private slots:
             QCOMPARE(o.indicator.received(), QByteArray("P\r"));
         });
         o.link.probe();
+        o.waitForReports(4);
 
         QCOMPARE(o.reports, QStringList({"probe answered", "import", "5 records", "free"}));
         QCOMPARE(o.indicator.received(), QByteArray("P\rPR\r"));
@@ -103,6 +114,7 @@ private slots:
             QVERIFY(o.link.com().PortOpen());
         });
         o.link.probe();
+        o.waitForReports(4);
 
         QCOMPARE(o.reports, QStringList({"probe answered", "import", "3 records", "free"}));
         // The import configured COM1 itself: the last pick came after it.
@@ -126,6 +138,7 @@ private slots:
             o.link.import(o.folder.file(QStringLiteral("second.txt")));
         });
         o.link.import(o.destination());
+        o.waitForReports(3);
 
         QVERIFY(tried);
         QCOMPARE(o.indicator.received(), QByteArray("PR\r"));
@@ -146,6 +159,7 @@ private slots:
         QList<qint64> shown;
         connect(&o.link, &IndicatorLink::importProgress, this, [&](qint64 bytes) { shown << bytes; });
         o.link.import(o.destination());
+        o.waitForReports(3);
 
         QCOMPARE(o.lastImport.bytes, dumpOf(config).size());
         QVERIFY(!shown.isEmpty());
@@ -171,6 +185,7 @@ private slots:
         Owner o(config);
         if (duringImport) {
             o.link.import(o.destination());
+            o.waitForReports(3);
             QVERIFY(o.lastImport.linkLost);
             QCOMPARE(o.lastImport.bytes, 700);
             QCOMPARE(o.folder.read(QStringLiteral("records.txt")), dumpOf(config).left(700) + "\r\n");
@@ -179,7 +194,7 @@ private slots:
                 QTimer::singleShot(100, &o.indicator, [&] { o.indicator.vanish(); });
                 o.link.selectBaud(QStringLiteral("9600"));
             });
-            o.link.probe();
+            o.probeAndWait();
             QCOMPARE(o.lastVerdict.answer, LinkMonitor::Answer::NoPort);
             QCOMPARE(o.link.com().Settings(), QStringLiteral("9600,n,8,1"));
         }
@@ -187,11 +202,11 @@ private slots:
         QVERIFY(!o.link.com().PortOpen());
 
         // The next probe finds no port; once the indicator is back, it answers.
-        o.link.probe();
+        o.probeAndWait();
         QCOMPARE(o.lastVerdict.answer, LinkMonitor::Answer::NoPort);
         sim::Indicator back;
         QVERIFY(back.open(o.folder.portLink(1)));
-        o.link.probe();
+        o.probeAndWait();
         QCOMPARE(o.lastVerdict.answer, LinkMonitor::Answer::Answering);
     }
 };

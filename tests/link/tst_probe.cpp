@@ -2,6 +2,7 @@
 // handler wired as in the window: the verdict must not depend on which of
 // the two takes the reply.
 #include "LinkFixture.h"
+#include "Exchanges.h"
 #include "link/LinkMonitor.h"
 
 #include <QtTest>
@@ -36,7 +37,7 @@ private slots:
         LinkFixture f(config, 3);
         f.rx.buffer = "reply of an earlier import";
 
-        const auto verdict = LinkMonitor::probe(f.com, f.rx, QStringLiteral("COM3"), QStringLiteral("19200"));
+        const auto verdict = runProbe(f.com, f.rx, QStringLiteral("COM3"), QStringLiteral("19200"));
         QCOMPARE(verdict.answered(), answered);
         QCOMPARE(verdict.answer, answered ? LinkMonitor::Answer::Answering : LinkMonitor::Answer::Silent);
         QCOMPARE(f.indicator.received(), QByteArray("P\r"));
@@ -51,7 +52,7 @@ private slots:
         LinkFixture f;
         for (bool silent : {true, false, true, false}) {
             f.indicator.setSilent(silent);
-            QCOMPARE(LinkMonitor::probe(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("9600")).answered(), !silent);
+            QCOMPARE(runProbe(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("9600")).answered(), !silent);
         }
     }
 
@@ -78,7 +79,7 @@ private slots:
         if (answer == LinkMonitor::Answer::InUse)
             holder.setPortOpen(true);
         f.rx.buffer = "reply of an earlier import";
-        const auto verdict = LinkMonitor::probe(f.com, f.rx, portText, baudText);
+        const auto verdict = runProbe(f.com, f.rx, portText, baudText);
         QCOMPARE(verdict.answer, answer);
         QVERIFY(!verdict.failure.isEmpty());
         QVERIFY(!f.com.PortOpen());
@@ -91,7 +92,7 @@ private slots:
         config.replyDelayMs = 300;
         LinkFixture f(config);
         QTimer::singleShot(100, &f.indicator, [&] { f.indicator.vanish(); });
-        const auto verdict = LinkMonitor::probe(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("9600"));
+        const auto verdict = runProbe(f.com, f.rx, QStringLiteral("COM1"), QStringLiteral("9600"));
         QCOMPARE(verdict.answer, LinkMonitor::Answer::NoPort);
         QCOMPARE(f.com.state(), ComBascula::LinkState::Lost);
         QVERIFY(!f.com.PortOpen());

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -398,6 +399,61 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f.find<QWidget>("ComboComPort"));
     }
 
+    // A box that asks the user waits with the port closed, and probing goes
+    // on meanwhile: the port is free while a person reads, and the box stays
+    // until it is answered.
+    void boxesWaitWithThePortFree_data()
+    {
+        QTest::addColumn<bool>("partial");
+        QTest::newRow("the file refuses the records") << false;
+        QTest::newRow("the link was lost") << true;
+    }
+
+    void boxesWaitWithThePortFree()
+    {
+        QFETCH(bool, partial);
+        WindowFixture f;
+        sim::Config config;
+        config.records = sim::makeRecords(40);
+        if (partial)
+            config.vanishAfterBytes = 700;
+        const QString path = f.folder.file(QStringLiteral("records.txt"));
+        QVERIFY(f.startForImport(config, path));
+        if (!partial) {
+            f.folder.write(QStringLiteral("records.txt"), "yesterday's records\r\n");
+            QFile::setPermissions(path, QFile::ReadOwner);
+        }
+        int probes = 0;
+        connect(&f.window->link(), &IndicatorLink::probed, this, [&probes] { ++probes; });
+        struct {
+            QString box;
+            bool portOpen = true;
+            bool importing = true;
+            int probes = -1;
+        } atShow;
+        QElapsedTimer shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (atShow.probes < 0) {
+                atShow = {box->objectName(), f.window->comBascula().PortOpen(), importing(f), probes};
+                shown.start();
+            }
+            // Answered once a probe ran under it, or when none comes.
+            if (probes > atShow.probes || shown.hasExpired(3 * IndicatorLink::ProbeIntervalMs))
+                box->button(partial ? QMessageBox::Ok : QMessageBox::Discard)->click();
+        });
+        poll.start(20);
+        f.pressImport();
+
+        QCOMPARE(atShow.box, partial ? QStringLiteral("PartialImport") : QStringLiteral("SaveFailed"));
+        QVERIFY(!atShow.portOpen);
+        QVERIFY(!atShow.importing);
+        QVERIFY2(probes > atShow.probes, "no probe while the box waited");
+    }
+
     // The cable is pulled in the middle of the reply.
     void vanishDuringImport()
     {
@@ -562,7 +618,7 @@ private slots:
         QTRY_VERIFY(f.find<QPushButton>("cmdImportar")->isEnabled());
 
         MessageBoxAnswer box(QMessageBox::Discard);
-        QTest::mouseClick(f.find<QPushButton>("cmdImportar"), Qt::LeftButton);
+        f.pressImport();
 
         QVERIFY(box.answered());
         // The long path gives way in the middle to fit the box; the words around it stay.

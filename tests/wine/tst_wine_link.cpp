@@ -8,6 +8,7 @@
 // unplugged); COM250 is not mapped at all.
 #include "link/CommError.h"
 #include "link/ComBascula.h"
+#include "Exchanges.h"
 #include "link/DatabaseImport.h"
 #include "link/Discovery.h"
 #include "link/DumpFile.h"
@@ -31,7 +32,6 @@ struct Link {
     ReceiveAccumulator rx;
     Link()
     {
-        QObject::connect(&com, &ComBascula::OnComm, &com, [this] { rx.OnComm(com); });
     }
 };
 
@@ -74,7 +74,7 @@ private slots:
         const QByteArray dump = scenarioFile(dumpFile);
         QVERIFY(!dump.isEmpty());
         Link link;
-        const auto outcome = DatabaseImport::run(link.com, link.rx, port, QStringLiteral("9600"));
+        const auto outcome = runImport(link.com, link.rx, port, QStringLiteral("9600"));
         QVERIFY(!outcome.error);
         QVERIFY(!outcome.linkLost);
         QCOMPARE(link.rx.buffer.size(), dump.size());
@@ -109,7 +109,7 @@ private slots:
         QFETCH(bool, answered);
         QFETCH(bool, failed);
         Link link;
-        const auto verdict = LinkMonitor::probe(link.com, link.rx, port, QStringLiteral("9600"));
+        const auto verdict = runProbe(link.com, link.rx, port, QStringLiteral("9600"));
         QCOMPARE(verdict.answered(), answered);
         QCOMPARE(!verdict.failure.isEmpty(), failed);
         QVERIFY(!link.com.PortOpen());
@@ -128,7 +128,7 @@ private slots:
         QFETCH(QString, port);
         QFETCH(int, number);
         Link link;
-        const auto outcome = DatabaseImport::run(link.com, link.rx, port, QStringLiteral("9600"));
+        const auto outcome = runImport(link.com, link.rx, port, QStringLiteral("9600"));
         QVERIFY(outcome.error);
         QCOMPARE(int(outcome.error->number()), number);
         QVERIFY(!link.com.PortOpen());
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(dump.size() > 1000);
         Link link;
         QSignalSpy lost(&link.com, &ComBascula::linkLost);
-        const auto outcome = DatabaseImport::run(link.com, link.rx, QStringLiteral("COM5"), QStringLiteral("9600"));
+        const auto outcome = runImport(link.com, link.rx, QStringLiteral("COM5"), QStringLiteral("9600"));
         QVERIFY(!outcome.error);
         QVERIFY(outcome.linkLost);
         QVERIFY(link.rx.buffer == dump.left(1000));
