@@ -61,8 +61,12 @@ QByteArray SerialTransport::takeAll()
     if (!m_fetching && m_port.isOpen()) {
         const QScopedValueRollback fetching(m_fetching, true);
         // One read, not until the driver is empty: a fast line would hold the
-        // event loop for as long as it keeps sending.
+        // event loop for as long as it keeps sending. Not on Windows, where
+        // Qt keeps a read of its own pending on the port: a second one beside
+        // it crashes under Wine, and real Windows could not be tried.
+#if !defined(Q_OS_WIN)
         m_port.waitForReadyRead(0);
+#endif
         if (m_port.error() == QSerialPort::TimeoutError)
             m_port.clearError();
     }

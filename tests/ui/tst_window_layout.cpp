@@ -315,6 +315,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&w));
             QTest::keySequence(&w, QKeySequence::mnemonic(button->text()));
             QTRY_VERIFY2(clicks.count() == 1, name);
+            // The import fails (no indicator here): its box must be gone
+            // before the next key, or that key goes to the box.
+            if (qstrcmp(name, "cmdImportar") == 0)
+                QTRY_VERIFY(box.answered());
         }
         QCOMPARE(f.endRequests, 1);
     }
