@@ -107,17 +107,26 @@ check_output() {
     fi
 }
 
+# dump_and_sim BYTES [simind options]: writes the dump of about BYTES and the
+# file an import must leave for it, sets the caller's `records` and `size`,
+# and starts the simulator sending that dump.
+dump_and_sim() {
+    local bytes=$1
+    shift
+    "$BIN/bench_expected_dump" --bytes "$bytes" --out "$WORK/dump" >"$WORK/expected.info"
+    records=$(value_of records "$WORK/expected.info")
+    size=$(value_of bytes "$WORK/expected.info")
+    { cat "$WORK/dump"; printf '\r\n'; } >"$WORK/expected"
+    start_sim --records "$records" "$@"
+}
+
 # download_case LABEL BYTES BAUD [simind pacing options]: both programs
 # download the same dump REPEAT times, alternating; prints the case's block.
 download_case() {
     local label=$1 bytes=$2 baud=$3
     shift 3
-    "$BIN/bench_expected_dump" --bytes "$bytes" --out "$WORK/dump" >"$WORK/expected.info"
     local records size
-    records=$(value_of records "$WORK/expected.info")
-    size=$(value_of bytes "$WORK/expected.info")
-    { cat "$WORK/dump"; printf '\r\n'; } >"$WORK/expected"
-    start_sim --records "$records" "$@"
+    dump_and_sim "$bytes" "$@"
 
     local transfer=0
     (($# > 0)) && transfer=$(awk -v n="$size" -v b="$baud" 'BEGIN { printf "%.4f", n * 10 / b }')
@@ -171,12 +180,8 @@ download_case() {
 # against one simulator, REPEAT times; prints the case's block.
 window_case() {
     local label=$1 bytes=$2
-    "$BIN/bench_expected_dump" --bytes "$bytes" --out "$WORK/dump" >"$WORK/expected.info"
     local records size
-    records=$(value_of records "$WORK/expected.info")
-    size=$(value_of bytes "$WORK/expected.info")
-    { cat "$WORK/dump"; printf '\r\n'; } >"$WORK/expected"
-    start_sim --records "$records"
+    dump_and_sim "$bytes"
 
     local runs=$WORK/window.runs checks=OK i
     rm -f "$runs"
@@ -221,12 +226,8 @@ $(value_of request_to_file_s "$WORK/peer.out") $(value_of cpu_import_s "$WORK/pe
 # start to exit, timed from outside; prints the case's block.
 cli_case() {
     local label=$1 bytes=$2
-    "$BIN/bench_expected_dump" --bytes "$bytes" --out "$WORK/dump" >"$WORK/expected.info"
     local records size
-    records=$(value_of records "$WORK/expected.info")
-    size=$(value_of bytes "$WORK/expected.info")
-    { cat "$WORK/dump"; printf '\r\n'; } >"$WORK/expected"
-    start_sim --records "$records"
+    dump_and_sim "$bytes"
 
     local home=$WORK/cli
     rm -rf "$home"
