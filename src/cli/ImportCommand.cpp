@@ -10,6 +10,7 @@
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
 #include "settings/LoadLanguage.h"
+#include "settings/Messages.h"
 #include "settings/SavedChoice.h"
 #include "settings/SavedChoices.h"
 
@@ -22,13 +23,11 @@ namespace Cli {
 
 namespace {
 
-// Loading a language file fills the shared texts; the captions go nowhere.
-class NoWindow : public LanguageView {
-public:
-    void setWindowCaption(const QString&) override {}
-    void setControlCaption(const char*, const QString&) override {}
-    void setDestinationPath(const QString&) override {}
-};
+QString savedLanguageFile()
+{
+    return QString::fromLatin1(SavedChoices::language() == SavedChoices::Language::English ? EnglishLanguageFile
+                                                                                           : SpanishLanguageFile);
+}
 
 bool isStandardOutput(const QString& output) { return output == QLatin1String("-"); }
 
@@ -118,15 +117,11 @@ QString ImportCommand::chosenOutput()
 {
     if (!m_options.output.isEmpty())
         return m_options.output;
-    // The window's default destination: the language file's default file
-    // name in the current directory. Nothing is written to the settings.
-    AppTexts.LanguageFile = QString::fromLatin1(
-        SavedChoices::language() == SavedChoices::Language::English ? EnglishLanguageFile : SpanishLanguageFile);
-    NoWindow none;
-    LoadLanguage(AppTexts.LanguageFile, none);
-    // Only the file name follows the saved language: the command line speaks English.
-    AppTexts.LanguageFile = QString::fromLatin1(EnglishLanguageFile);
-    return AppTexts.DefaultFileName.isEmpty() ? QString() : DefaultDestinationPath();
+    // The window's default destination: the saved language's default file
+    // name in the current directory. Only the name follows the saved
+    // language: the command line speaks English.
+    const QString name = defaultFileNameOf(savedLanguageFile());
+    return name.isEmpty() ? QString() : AppPaths::inCurrentDir(name);
 }
 
 void ImportCommand::start()
@@ -135,7 +130,7 @@ void ImportCommand::start()
     if (m_output.isEmpty()) {
         m_console.complain(QStringLiteral("No output file: the language file %1 names no default file (text8). "
                                           "Give --output.")
-                               .arg(QDir::toNativeSeparators(AppPaths::besideExecutable(AppTexts.LanguageFile))));
+                               .arg(QDir::toNativeSeparators(AppPaths::besideExecutable(savedLanguageFile()))));
         end(UsageError);
         return;
     }
@@ -244,8 +239,8 @@ bool ImportCommand::writeReply(const QString& path, const QByteArray& reply, QSt
     if (isStandardOutput(path))
         return m_console.writeData(reply + "\r\n", error);
     if (m_options.append && path == m_output)
-        return DumpFile::append(path, reply, error);
-    return DumpFile::save(path, reply, error);
+        return DumpFile::append(path, reply, Messages(), error);
+    return DumpFile::save(path, reply, Messages(), error);
 }
 
 QString ImportCommand::elsewhere(const QString& failedPath, const QString& reason)

@@ -1,7 +1,6 @@
 #include "link/ComBascula.h"
 
 #include "link/PortText.h"
-#include "settings/LoadLanguage.h"
 
 ComBascula::ComBascula(QObject* parent) : ComBascula(std::make_unique<SerialTransport>(), parent) {}
 
@@ -30,7 +29,7 @@ QString ComBascula::portAndDevice(const QString& device) const
 void ComBascula::requireClosed(const char* messageKey, const QString& english) const
 {
     if (m_line->isOpen())
-        throw CommError(CommError::NotWhileOpen, MessageText(messageKey, english));
+        throw CommError(CommError::NotWhileOpen, m_texts.text(messageKey, english));
 }
 
 void ComBascula::setCommPort(int portNumber)
@@ -38,10 +37,11 @@ void ComBascula::setCommPort(int portNumber)
     requireClosed("PortClosedOnly", QStringLiteral("The port can only be changed while it is closed."));
     if (portNumber < PortMap::FirstPort || portNumber > PortMap::LastPort)
         throw CommError(CommError::InvalidPortNumber,
-                        MessageText("PortNumberInvalid",
-                                    QStringLiteral("COM%1 cannot be a serial port: port numbers go from COM1 to COM%2. "
-                                                   "Choose a port from the list, or type the one your adapter was "
-                                                   "given."))
+                        m_texts
+                            .text("PortNumberInvalid",
+                                  QStringLiteral("COM%1 cannot be a serial port: port numbers go from COM1 to COM%2. "
+                                                 "Choose a port from the list, or type the one your adapter was "
+                                                 "given."))
                             .arg(QString::number(portNumber), QString::number(PortMap::LastPort)));
     m_commPort = portNumber;
 }
@@ -51,14 +51,14 @@ void ComBascula::setInBufferSize(int bytes)
     requireClosed("QueueClosedOnly", QStringLiteral("The receive queue can only be changed while the port is closed."));
     if (bytes <= 0)
         throw CommError(CommError::InvalidPropertyValue,
-                        MessageText("QueueSizeInvalid", QStringLiteral("Invalid receive queue size %1.")).arg(bytes));
+                        m_texts.text("QueueSizeInvalid", QStringLiteral("Invalid receive queue size %1.")).arg(bytes));
 }
 
 void ComBascula::setRThreshold(int bytes)
 {
     if (bytes < 0)
         throw CommError(CommError::InvalidPropertyValue,
-                        MessageText("ThresholdInvalid", QStringLiteral("Invalid receive threshold %1.")).arg(bytes));
+                        m_texts.text("ThresholdInvalid", QStringLiteral("Invalid receive threshold %1.")).arg(bytes));
     m_rThreshold = bytes;
 }
 
@@ -67,9 +67,10 @@ void ComBascula::setSettings(const QString& text)
     const auto parsed = LineSettings::parse(text);
     if (!parsed)
         throw CommError(CommError::InvalidPropertyValue,
-                        MessageText("LineSettingsInvalid",
-                                    QStringLiteral("\"%1\" is not a valid line setting; expected baud rate, parity, "
-                                                   "data bits and stop bits, for example \"9600,n,8,1\"."))
+                        m_texts
+                            .text("LineSettingsInvalid",
+                                  QStringLiteral("\"%1\" is not a valid line setting; expected baud rate, parity, "
+                                                 "data bits and stop bits, for example \"9600,n,8,1\"."))
                             .arg(text));
     m_settings = *parsed;
     if (m_line->isOpen())
@@ -80,7 +81,7 @@ void ComBascula::applyLineSettings()
 {
     if (m_line->apply(m_settings) != LineTransport::Failure::None)
         throw CommError(CommError::LineSettingsRefused,
-                        MessageText("LineSettingsRefused", QStringLiteral("%1 refused the line settings %2 (%3)."))
+                        m_texts.text("LineSettingsRefused", QStringLiteral("%1 refused the line settings %2 (%3)."))
                             .arg(portName(), m_settings.text(), m_line->errorText()));
 }
 
@@ -90,22 +91,24 @@ QString ComBascula::deviceToOpen() const
     const QString device = m_map.deviceToOpen(m_commPort, &dangling);
     if (device.isEmpty() && !dangling.isEmpty())
         throw CommError(CommError::InvalidPortNumber,
-                        MessageText("PortLinkMissing",
-                                    QStringLiteral(
-                                        "%1 points to %2, which does not exist. Check that the device is plugged in."))
+                        m_texts
+                            .text("PortLinkMissing",
+                                  QStringLiteral(
+                                      "%1 points to %2, which does not exist. Check that the device is plugged in."))
                             .arg(portName(), dangling));
     if (const QString gone = device.isEmpty() ? m_map.goneEntry(m_commPort) : QString(); !gone.isEmpty())
         throw CommError(CommError::InvalidPortNumber,
-                        MessageText("PortGone",
-                                    QStringLiteral(
-                                        "%1 was %2, which is gone. Put it back or choose another port: until "
-                                        "the program ends, %1 stands for no other device."))
+                        m_texts
+                            .text("PortGone",
+                                  QStringLiteral("%1 was %2, which is gone. Put it back or choose another port: until "
+                                                 "the program ends, %1 stands for no other device."))
                             .arg(portName(), gone));
     if (device.isEmpty())
         throw CommError(CommError::InvalidPortNumber,
-                        MessageText("PortMissing",
-                                    QStringLiteral("There is no serial port %1 on this computer. Check that the "
-                                                   "device is plugged in and choose another port."))
+                        m_texts
+                            .text("PortMissing",
+                                  QStringLiteral("There is no serial port %1 on this computer. Check that the "
+                                                 "device is plugged in and choose another port."))
                             .arg(portName()));
     return device;
 }
@@ -126,7 +129,7 @@ void ComBascula::setPortOpen(bool open)
 
     if (m_line->isOpen())
         throw CommError(CommError::PortAlreadyOpen,
-                        MessageText("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
+                        m_texts.text("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
 
     const QString device = deviceToOpen();
     m_state = LinkState::Opening;
@@ -144,31 +147,33 @@ void ComBascula::throwOpenFailure(const QString& device, LineTransport::Failure 
     switch (failure) {
     case LineTransport::Failure::Missing:
         throw CommError(CommError::InvalidPortNumber,
-                        MessageText("PortUnplugged",
-                                    QStringLiteral("There is no serial port %1 on this computer, or its device "
-                                                   "was unplugged. Plug it in or choose another port."))
+                        m_texts
+                            .text("PortUnplugged",
+                                  QStringLiteral("There is no serial port %1 on this computer, or its device "
+                                                 "was unplugged. Plug it in or choose another port."))
                             .arg(portAndDevice(device)));
     case LineTransport::Failure::NotPermitted:
         throw CommError(CommError::PermissionDenied,
-                        MessageText("PortNoPermission",
-                                    QStringLiteral("You may not open %1 (%2). Add your user to the \"dialout\" group "
-                                                   "(sudo usermod -aG dialout $USER), then log out and in again."))
+                        m_texts
+                            .text("PortNoPermission",
+                                  QStringLiteral("You may not open %1 (%2). Add your user to the \"dialout\" group "
+                                                 "(sudo usermod -aG dialout $USER), then log out and in again."))
                             .arg(portName(), device));
     case LineTransport::Failure::InUse:
         throw CommError(CommError::PortAlreadyOpen,
-                        MessageText("PortBusy",
-                                    QStringLiteral(
-                                        "%1 is in use by another program. Close that program and try again."))
+                        m_texts
+                            .text("PortBusy",
+                                  QStringLiteral("%1 is in use by another program. Close that program and try again."))
                             .arg(portAndDevice(device)));
     case LineTransport::Failure::Refused:
         throw CommError(CommError::LineSettingsRefused,
-                        MessageText("LineSettingsRefused", QStringLiteral("%1 refused the line settings %2 (%3)."))
+                        m_texts.text("LineSettingsRefused", QStringLiteral("%1 refused the line settings %2 (%3)."))
                             .arg(portName(), m_settings.text(), m_line->errorText()));
     default:
         // Opened, but the line could not be set up: not a serial device, or one
         // that refuses the settings.
         throw CommError(CommError::LineSettingsRefused,
-                        MessageText("PortNotSerial", QStringLiteral("%1 cannot be used as a serial port."))
+                        m_texts.text("PortNotSerial", QStringLiteral("%1 cannot be used as a serial port."))
                             .arg(portAndDevice(device)));
     }
 }
@@ -177,10 +182,10 @@ void ComBascula::setOutput(const QByteArray& bytes)
 {
     if (!m_line->isOpen())
         throw CommError(CommError::OnlyWhileOpen,
-                        MessageText("PortNotOpenToSend", QStringLiteral("%1 is not open: nothing can be sent."))
+                        m_texts.text("PortNotOpenToSend", QStringLiteral("%1 is not open: nothing can be sent."))
                             .arg(portName()));
     if (!m_line->write(bytes))
-        throw CommError(CommError::DeviceLost, MessageText("SendFailed", QStringLiteral("Sending to %1 failed: %2."))
+        throw CommError(CommError::DeviceLost, m_texts.text("SendFailed", QStringLiteral("Sending to %1 failed: %2."))
                                                    .arg(portName(), m_line->errorText()));
 }
 
@@ -188,7 +193,7 @@ QByteArray ComBascula::Input()
 {
     if (!m_line->isOpen())
         throw CommError(CommError::OnlyWhileOpen,
-                        MessageText("PortNotOpen", QStringLiteral("%1 is not open.")).arg(portName()));
+                        m_texts.text("PortNotOpen", QStringLiteral("%1 is not open.")).arg(portName()));
     return m_line->takeAll();
 }
 
@@ -217,6 +222,7 @@ void ComBascula::onLineFailed(LineTransport::Failure failure)
     m_state = LinkState::Lost;
     raiseEvent(comEvLinkLost);
     emit linkLost(
-        MessageText("ConnectionLost", QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))
+        m_texts
+            .text("ConnectionLost", QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))
             .arg(portName()));
 }

@@ -4,6 +4,7 @@
 #include "link/LineSettings.h"
 #include "link/LineTransport.h"
 #include "link/PortMap.h"
+#include "settings/Messages.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -35,6 +36,10 @@ public:
     explicit ComBascula(QObject* parent = nullptr);
     ComBascula(std::unique_ptr<LineTransport> line, QObject* parent = nullptr);
     ~ComBascula() override;
+
+    // The language its errors are worded in; English until told.
+    void setMessages(const Messages& texts) { m_texts = texts; }
+    const Messages& messages() const { return m_texts; }
 
     // Where port numbers are looked up (see PortMap).
     PortMap& portMap() { return m_map; }
@@ -87,4 +92,5 @@ private:
     LineSettings m_settings; // 19200,n,8,1
     int m_commEvent = comEvNone;
     LinkState m_state = LinkState::Closed;
+    Messages m_texts;
 };

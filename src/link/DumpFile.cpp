@@ -4,17 +4,17 @@
 
 namespace DumpFile {
 
-bool save(const QString& path, const QByteArray& reply, QString* error)
+bool save(const QString& path, const QByteArray& reply, const Messages& texts, QString* error)
 {
-    return AtomicFile::replace(path, {QByteArrayView(reply), QByteArrayView("\r\n", 2)}, error);
+    return AtomicFile::replace(path, {QByteArrayView(reply), QByteArrayView("\r\n", 2)}, texts, error);
 }
 
-bool append(const QString& path, const QByteArray& reply, QString* error)
+bool append(const QString& path, const QByteArray& reply, const Messages& texts, QString* error)
 {
     QByteArray bytes;
     bytes.reserve(reply.size() + 2);
     bytes.append(reply).append("\r\n", 2);
-    return AtomicFile::append(path, bytes, error);
+    return AtomicFile::append(path, bytes, texts, error);
 }
 
 qint64 countRecordsOfReply(const QByteArray& reply)

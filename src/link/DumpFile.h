@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Messages.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,13 +9,14 @@
 namespace DumpFile {
 
 // Replaces `path` atomically: the previous file stays intact when any step
-// fails. On failure returns false and a reason a person understands.
-bool save(const QString& path, const QByteArray& reply, QString* error = nullptr);
+// fails. On failure returns false and a reason a person understands, in
+// the language of `texts`.
+bool save(const QString& path, const QByteArray& reply, const Messages& texts, QString* error = nullptr);
 
 // Adds the reply and CR LF to the end of `path` (created when missing) in one
 // write after a sync, so that a crash never leaves half a record; a short
 // write is undone and reported. On failure returns false and a reason.
-bool append(const QString& path, const QByteArray& reply, QString* error = nullptr);
+bool append(const QString& path, const QByteArray& reply, const Messages& texts, QString* error = nullptr);
 
 // Records in a reply: one for every line end, CR LF, LF or CR alike, since
 // indicators end their records in any of the three. A last record without a

@@ -152,7 +152,7 @@ QString IndicatorLink::saveReply(const QString& destination, const QByteArray& r
     // for it or the chooser says to drop it.
     QString path = destination;
     QString why;
-    while (!(m_writeReply ? m_writeReply(path, reply, &why) : DumpFile::save(path, reply, &why))) {
+    while (!(m_writeReply ? m_writeReply(path, reply, &why) : DumpFile::save(path, reply, m_com.messages(), &why))) {
         path = m_chooseDestination ? m_chooseDestination(path, why) : QString();
         if (path.isEmpty())
             return {};
@@ -190,7 +190,7 @@ void IndicatorLink::selectPort(const QString& portText)
     try {
         if (m_com.PortOpen())
             m_com.setPortOpen(false);
-        m_com.setCommPort(requirePortNumber(portText));
+        m_com.setCommPort(requirePortNumber(portText, m_com.messages()));
         emit choiceAccepted(Choice::Port, portText);
     } catch (const CommError& e) {
         emit choiceRefused(Choice::Port, e.message());
@@ -204,7 +204,7 @@ void IndicatorLink::selectBaud(const QString& baudText)
     try {
         if (m_com.PortOpen())
             m_com.setPortOpen(false);
-        m_com.setSettings(requireLineSettingsFor(baudText));
+        m_com.setSettings(requireLineSettingsFor(baudText, m_com.messages()));
         emit choiceAccepted(Choice::Baud, baudText);
     } catch (const CommError& e) {
         emit choiceRefused(Choice::Baud, e.message());

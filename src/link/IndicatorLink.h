@@ -73,6 +73,9 @@ public:
     ComBascula& com() { return m_com; }
     Activity activity() const { return m_activity; }
 
+    // The language of every message the link words; English until told.
+    void setMessages(const Messages& texts) { m_com.setMessages(texts); }
+
     void setLineChoice(std::function<LineChoice()> source) { m_lineChoice = std::move(source); }
     void setDestinationChooser(DestinationChooser chooser) { m_chooseDestination = std::move(chooser); }
     // How a reply is written; a file replaced whole unless told otherwise.

@@ -27,11 +27,11 @@ std::optional<CommError> openForExchange(ComBascula& com, const QString& portTex
         if (com.PortOpen())
             com.setPortOpen(false);
     });
-    if (!step([&] { com.setCommPort(requirePortNumber(portText)); }))
+    if (!step([&] { com.setCommPort(requirePortNumber(portText, com.messages())); }))
         return first;
     step([&] { com.setInBufferSize(ReceiveQueueBytes); });
     step([&] { com.setRThreshold(ReceiveThreshold); });
-    step([&] { com.setSettings(requireLineSettingsFor(baudText)); });
+    step([&] { com.setSettings(requireLineSettingsFor(baudText, com.messages())); });
     step([&] { com.setPortOpen(true); });
     return first;
 }

@@ -5,34 +5,34 @@
 #include <QFileInfo>
 
 #include "platform/FileSystem.h"
-#include "settings/LoadLanguage.h"
+#include "settings/Messages.h"
 
 namespace {
 
 // The reason a person reads for a failed write to `path` (as the user gave it).
-QString reasonFor(const QString& path, const FileSystem::WriteFailure& failure)
+QString reasonFor(const QString& path, const FileSystem::WriteFailure& failure, const Messages& texts)
 {
     using Cause = FileSystem::WriteFailure::Cause;
     switch (failure.cause) {
     case Cause::DiskFull:
-        return MessageText("FileDiskFull", QStringLiteral("There is no room left on the disk for %1.")).arg(path);
+        return texts.text("FileDiskFull", QStringLiteral("There is no room left on the disk for %1.")).arg(path);
     case Cause::NameTooLong:
-        return MessageText("FileNameTooLong", QStringLiteral("The name %1 is too long for the system.")).arg(path);
+        return texts.text("FileNameTooLong", QStringLiteral("The name %1 is too long for the system.")).arg(path);
     case Cause::NoPermission:
-        return MessageText("FileNoPermission", QStringLiteral("You may not write to %1.")).arg(path);
+        return texts.text("FileNoPermission", QStringLiteral("You may not write to %1.")).arg(path);
     case Cause::NotADevice:
-        return MessageText("FileNotDevice", QStringLiteral("%1 is no longer a device.")).arg(path);
+        return texts.text("FileNotDevice", QStringLiteral("%1 is no longer a device.")).arg(path);
     case Cause::Other:
         break;
     }
-    const QString own = MessageText("FileNotWritten", QStringLiteral("%1 could not be written.")).arg(path);
+    const QString own = texts.text("FileNotWritten", QStringLiteral("%1 could not be written.")).arg(path);
     return failure.systemText.isEmpty() ? own : QStringLiteral("%1 [%2]").arg(own, failure.systemText);
 }
 
 // Where replace() and append() say why they failed.
 class Outcome {
 public:
-    Outcome(const QString& path, QString* error) : m_path(path), m_error(error) {}
+    Outcome(const QString& path, const Messages& texts, QString* error) : texts(texts), m_path(path), m_error(error) {}
 
     bool fail(const QString& why) const
     {
@@ -40,7 +40,9 @@ public:
             *m_error = why;
         return false;
     }
-    bool fail(const FileSystem::WriteFailure& failure) const { return fail(reasonFor(m_path, failure)); }
+    bool fail(const FileSystem::WriteFailure& failure) const { return fail(reasonFor(m_path, failure, texts)); }
+
+    const Messages& texts;
 
 private:
     QString m_path;
@@ -68,11 +70,11 @@ struct Target {
     QString problem;
 };
 
-Target examine(const QString& path)
+Target examine(const QString& path, const Messages& texts)
 {
     Target t;
     if (path.isEmpty()) {
-        t.problem = MessageText("FileNoName", QStringLiteral("No file name is given."));
+        t.problem = texts.text("FileNoName", QStringLiteral("No file name is given."));
         return t;
     }
     // A link is followed: the file it names is the one written, the link stays.
@@ -80,17 +82,17 @@ Target examine(const QString& path)
     t.resolved = given.isSymLink() && given.exists() ? given.canonicalFilePath() : path;
     const FileSystem::PathKind kind = FileSystem::pathKind(t.resolved);
     if (kind == FileSystem::PathKind::Folder) {
-        t.problem = MessageText("FileIsFolder", QStringLiteral("%1 is a folder, not a file.")).arg(path);
+        t.problem = texts.text("FileIsFolder", QStringLiteral("%1 is a folder, not a file.")).arg(path);
         return t;
     }
     // Writing into a pipe waits for a reader, and a file renamed over a pipe
     // or a socket would destroy it: neither can hold a file.
     if (kind == FileSystem::PathKind::Pipe) {
-        t.problem = MessageText("FileIsPipe", QStringLiteral("%1 is a named pipe, not a file.")).arg(path);
+        t.problem = texts.text("FileIsPipe", QStringLiteral("%1 is a named pipe, not a file.")).arg(path);
         return t;
     }
     if (kind == FileSystem::PathKind::Socket) {
-        t.problem = MessageText("FileIsSocket", QStringLiteral("%1 is a socket, not a file.")).arg(path);
+        t.problem = texts.text("FileIsSocket", QStringLiteral("%1 is a socket, not a file.")).arg(path);
         return t;
     }
     if (kind == FileSystem::PathKind::Device) {
@@ -99,9 +101,9 @@ Target examine(const QString& path)
     }
     const QFileInfo target(t.resolved);
     if (kind == FileSystem::PathKind::RegularFile && FileSystem::isReadOnly(t.resolved))
-        t.problem = MessageText("FileReadOnly", QStringLiteral("%1 is read-only.")).arg(path);
+        t.problem = texts.text("FileReadOnly", QStringLiteral("%1 is read-only.")).arg(path);
     else if (!QFileInfo(target.absolutePath()).isDir())
-        t.problem = MessageText("FolderMissing", QStringLiteral("The folder %1 does not exist."))
+        t.problem = texts.text("FolderMissing", QStringLiteral("The folder %1 does not exist."))
                         .arg(QDir::toNativeSeparators(target.absolutePath()));
     return t;
 }
@@ -109,13 +111,13 @@ Target examine(const QString& path)
 // What replace() and append() share: the target is examined, a device is
 // written to, and only a file goes on to `writeFile(resolvedPath, outcome)`.
 template <typename WriteFile>
-bool writeTo(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error,
+bool writeTo(const QString& path, std::initializer_list<QByteArrayView> parts, const Messages& texts, QString* error,
              const WriteFile& writeFile)
 {
     // Messages name the file as the system writes paths (backslashes on Windows).
     const QString shown = QDir::toNativeSeparators(path);
-    const Outcome outcome(shown, error);
-    const Target target = examine(shown);
+    const Outcome outcome(shown, texts, error);
+    const Target target = examine(shown, texts);
     if (!target.problem.isEmpty())
         return outcome.fail(target.problem);
     if (target.isDevice)
@@ -127,23 +129,23 @@ bool writeTo(const QString& path, std::initializer_list<QByteArrayView> parts, Q
 
 namespace AtomicFile {
 
-bool replace(const QString& path, const QByteArray& bytes, QString* error)
+bool replace(const QString& path, const QByteArray& bytes, const Messages& texts, QString* error)
 {
-    return replace(path, {QByteArrayView(bytes)}, error);
+    return replace(path, {QByteArrayView(bytes)}, texts, error);
 }
 
-bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error)
+bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, const Messages& texts, QString* error)
 {
-    return writeTo(path, parts, error, [&](const QString& resolved, const Outcome& outcome) {
+    return writeTo(path, parts, texts, error, [&](const QString& resolved, const Outcome& outcome) {
         FileSystem::WriteFailure failure;
         return FileSystem::writeAndReplace(resolved, parts, &failure) || outcome.fail(failure);
     });
 }
 
-bool append(const QString& path, const QByteArray& bytes, QString* error)
+bool append(const QString& path, const QByteArray& bytes, const Messages& texts, QString* error)
 {
     const QByteArrayView added(bytes);
-    return writeTo(path, {added}, error, [&](const QString& resolved, const Outcome& outcome) {
+    return writeTo(path, {added}, texts, error, [&](const QString& resolved, const Outcome& outcome) {
         QFile file;
         FileSystem::WriteFailure failure;
         if (!FileSystem::openToAppend(resolved, file, &failure))
@@ -156,21 +158,23 @@ bool append(const QString& path, const QByteArray& bytes, QString* error)
         qint64 written = 0;
         QString why;
         if (!FileSystem::writeAll(file, added, &written, &failure))
-            why = MessageText("BytesPartlyWritten", QStringLiteral("%1 of %2 bytes went in: %3"))
-                      .arg(QString::number(written), QString::number(bytes.size()), reasonFor(path, failure));
+            why = texts.text("BytesPartlyWritten", QStringLiteral("%1 of %2 bytes went in: %3"))
+                      .arg(QString::number(written), QString::number(bytes.size()), reasonFor(path, failure, texts));
         else if (FileSystem::syncToDisk(file, &failure))
             return true;
         else
-            why = reasonFor(path, failure);
+            why = reasonFor(path, failure, texts);
         // Whatever part went in comes out again: the file ends where it ended.
         if (file.resize(oldEnd) && FileSystem::syncToDisk(file, nullptr))
             return outcome.fail(
-                MessageText("AppendUndone",
-                            QStringLiteral("The bytes could not be added to %1 (%2); the file was left as it was."))
+                texts
+                    .text("AppendUndone",
+                          QStringLiteral("The bytes could not be added to %1 (%2); the file was left as it was."))
                     .arg(path, why));
         return outcome.fail(
-            MessageText("AppendNotUndone", QStringLiteral("The bytes could not be added to %1 (%2), and the file could "
-                                                          "not be cut back to its old end at byte %3."))
+            texts
+                .text("AppendNotUndone", QStringLiteral("The bytes could not be added to %1 (%2), and the file could "
+                                                        "not be cut back to its old end at byte %3."))
                 .arg(path, why, QString::number(oldEnd)));
     });
 }

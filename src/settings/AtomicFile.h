@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Messages.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -13,11 +15,13 @@ namespace AtomicFile {
 // is renamed over the old one. Any failure (a folder, named pipe or socket
 // at `path`, read-only file, missing or unwritable folder, full disk) leaves
 // the old file as it was and returns false with a reason a person
-// understands, at once: nothing waits for a reader.
-bool replace(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// understands, in the language of `texts`, at once: nothing waits for a
+// reader.
+bool replace(const QString& path, const QByteArray& bytes, const Messages& texts, QString* error = nullptr);
 
 // The same for content in parts, written one after the other without a copy.
-bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, QString* error = nullptr);
+bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, const Messages& texts,
+             QString* error = nullptr);
 
 // Adds `bytes` to the end of the file at `path`, creating it when missing,
 // so that a crash never leaves part of them behind: what the file holds
@@ -25,6 +29,6 @@ bool replace(const QString& path, std::initializer_list<QByteArrayView> parts, Q
 // reach the disk before this returns true. A write that stops short (a full
 // disk) is undone by cutting the file back to its old end, and reported.
 // Fails, leaving the file as it was, in the cases where replace() fails.
-bool append(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool append(const QString& path, const QByteArray& bytes, const Messages& texts, QString* error = nullptr);
 
 } // namespace AtomicFile

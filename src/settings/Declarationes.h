@@ -3,7 +3,7 @@
 #include <QString>
 
 // Texts loaded from the language file that are not captions and the current
-// language file. Filled by LoadLanguage, read everywhere.
+// language file. Filled by LoadLanguage, read by the window.
 struct AppTextsRecord {
     QString ResultPrefix;
     QString ResultMiddle;

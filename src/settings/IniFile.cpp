@@ -240,9 +240,9 @@ std::optional<QByteArray> readFile(const QString& path)
     return bytes;
 }
 
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes, const Messages& texts, QString* error)
 {
-    return AtomicFile::replace(path, bytes, error);
+    return AtomicFile::replace(path, bytes, texts, error);
 }
 
 } // namespace Ini

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Messages.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +14,7 @@
 // lines are comments, the first of duplicate sections or keys counts, CR LF,
 // LF and CR line ends. Parsing and editing are pure so they can be tested and
 // fuzzed without touching the disk.
+
 namespace Ini {
 
 // The value of `key` in the first section named `section`; nullopt when the
@@ -36,6 +39,7 @@ std::optional<QByteArray> readFile(const QString& path);
 // one or the new one, never a truncated mix. Refuses (false, nothing changed,
 // `error` says why) a read-only file, a missing or unwritable folder, a
 // failed write.
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes, const Messages& texts,
+                           QString* error = nullptr);
 
 } // namespace Ini

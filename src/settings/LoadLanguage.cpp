@@ -27,7 +27,7 @@ bool LoadLanguage(const QString& f, LanguageView& view)
     AppTexts.ResultPrefix = read(f, "TEXT", "text5");
     AppTexts.ResultMiddle = read(f, "TEXT", "text6");
     AppTexts.ProgressSuffix = read(f, "TEXT", "text7");
-    AppTexts.DefaultFileName = read(f, "TEXT", "text8");
+    AppTexts.DefaultFileName = defaultFileNameOf(f);
     view.setDestinationPath(DefaultDestinationPath());
     AppTexts.FileDialogTitle = read(f, "TEXT", "text9");
     AppTexts.FileDialogFilter = read(f, "TEXT", "text10");
@@ -43,8 +43,4 @@ bool LoadLanguage(const QString& f, LanguageView& view)
     return true;
 }
 
-QString MessageText(const char* key, const QString& fallback)
-{
-    const QString text = read(AppTexts.LanguageFile, "MESSAGES", key);
-    return text.isEmpty() ? fallback : text;
-}
+QString defaultFileNameOf(const QString& fileName) { return read(fileName, "TEXT", "text8"); }

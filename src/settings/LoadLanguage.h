@@ -21,6 +21,5 @@ bool LoadLanguage(const QString& fileName, LanguageView& view);
 // The default destination path: current directory, separator, DefaultFileName.
 QString DefaultDestinationPath();
 
-// A message text of the current language file, section "MESSAGES"; the given
-// English text when the file lacks the key (files from older versions).
-QString MessageText(const char* key, const QString& fallback);
+// The default file name that the language file `fileName` gives.
+QString defaultFileNameOf(const QString& fileName);

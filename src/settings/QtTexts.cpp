@@ -1,7 +1,7 @@
 #include "settings/QtTexts.h"
 
 #include "settings/AppPaths.h"
-#include "settings/LoadLanguage.h"
+#include "settings/Messages.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -40,11 +40,11 @@ class LanguageFileWords : public QTranslator {
 public:
     using QTranslator::QTranslator;
 
-    void readWords()
+    void readWords(const Messages& texts)
     {
         m_words.clear();
         for (const OwnWord& w : OwnWords)
-            if (const QString text = MessageText(w.key, QString()); !text.isEmpty())
+            if (const QString text = texts.text(w.key, QString()); !text.isEmpty())
                 m_words.insert(wordKey(w.context, w.source), text);
     }
 
@@ -87,7 +87,7 @@ bool loadCatalogue(QTranslator& t, const QString& name)
 
 } // namespace
 
-bool QtTexts::use(bool english)
+bool QtTexts::use(bool english, const Messages& texts)
 {
     QTranslator& base = baseCatalogue();
     QTranslator& serialPort = serialPortCatalogue();
@@ -104,7 +104,7 @@ bool QtTexts::use(bool english)
     if (loadCatalogue(serialPort, QStringLiteral("qtserialport_es")))
         QCoreApplication::installTranslator(&serialPort);
     // Installed last, so asked first.
-    own.readWords();
+    own.readWords(texts);
     QCoreApplication::installTranslator(&own);
     return loaded;
 }

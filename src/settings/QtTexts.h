@@ -1,8 +1,10 @@
 #pragma once
 
+class Messages;
+
 // Qt's own texts (standard buttons, the file dialog) in the program's
 // language: Qt's catalogues, with the words they lack taken from the
-// language file ([MESSAGES] keys beginning with "Qt"). Qt speaks English
+// language file's messages (keys beginning with "Qt"). Qt speaks English
 // without a translation, so English needs none.
 namespace QtTexts {
 
@@ -12,6 +14,6 @@ namespace QtTexts {
 // is chosen. Looks in `translations` beside the executable (the Windows
 // deployment), then in Qt's own folder. False when no file was found: Qt's
 // texts then stay English.
-bool use(bool english);
+bool use(bool english, const Messages& texts);
 
 } // namespace QtTexts

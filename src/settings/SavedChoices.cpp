@@ -27,11 +27,11 @@ QString read(Entry entry)
     return value;
 }
 
-std::optional<QString> write(Entry entry, QString value)
+std::optional<QString> write(Entry entry, QString value, const Messages& texts)
 {
     QString why;
     if (WriteIniValue(QString::fromLatin1(SettingsFileName), QString::fromLatin1(entry.section),
-                      QString::fromLatin1(entry.key), value, &why))
+                      QString::fromLatin1(entry.key), value, texts, &why))
         return std::nullopt;
     return why;
 }
@@ -40,22 +40,25 @@ std::optional<QString> write(Entry entry, QString value)
 
 Language language() { return read(LanguageEntry) == English ? Language::English : Language::Spanish; }
 
-std::optional<QString> saveLanguage(Language language)
+std::optional<QString> saveLanguage(Language language, const Messages& texts)
 {
-    return write(LanguageEntry, language == Language::English ? English : Spanish);
+    return write(LanguageEntry, language == Language::English ? English : Spanish, texts);
 }
 
 QString port() { return read(PortEntry); }
 
-std::optional<QString> savePort(const QString& portNumberText)
+std::optional<QString> savePort(const QString& portNumberText, const Messages& texts)
 {
     bool isNumber = false;
     const int number = portNumberText.trimmed().toInt(&isNumber, 10);
-    return write(PortEntry, isNumber ? QString::number(number) : portNumberText);
+    return write(PortEntry, isNumber ? QString::number(number) : portNumberText, texts);
 }
 
 QString baud() { return read(BaudEntry); }
 
-std::optional<QString> saveBaud(const QString& baudText) { return write(BaudEntry, baudText); }
+std::optional<QString> saveBaud(const QString& baudText, const Messages& texts)
+{
+    return write(BaudEntry, baudText, texts);
+}
 
 } // namespace SavedChoices

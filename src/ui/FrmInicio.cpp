@@ -183,7 +183,7 @@ bool FrmInicio::Form_Load()
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupError"));
         box.setInformativeText(startupProblems(savedPortProblem, ports.rejected));
-        Keyboard::markButtons(box);
+        Keyboard::markButtons(box, m_texts);
         box.exec();
         return false;
     }
@@ -230,12 +230,15 @@ void FrmInicio::optLenguage_Click(int index)
     optLenguage[1]->setEnabled(false);
     const bool english = index == 1;
     AppTexts.LanguageFile = QString::fromLatin1(english ? EnglishLanguageFile : SpanishLanguageFile);
+    m_texts = Messages::ofLanguageFile(AppTexts.LanguageFile);
+    m_link->setMessages(m_texts);
     const auto notSaved =
-        SavedChoices::saveLanguage(english ? SavedChoices::Language::English : SavedChoices::Language::Spanish);
+        SavedChoices::saveLanguage(english ? SavedChoices::Language::English : SavedChoices::Language::Spanish,
+                                   m_texts);
     LoadLanguage(AppTexts.LanguageFile, *this);
-    m_inUseCaption = MessageText("PortInUse", QStringLiteral("Port in use"));
+    m_inUseCaption = m_texts.text("PortInUse", QStringLiteral("Port in use"));
     showLinkStateCaption();
-    QtTexts::use(english);
+    QtTexts::use(english, m_texts);
     optLenguage[0]->setEnabled(true);
     optLenguage[1]->setEnabled(true);
     // Start-up switches too; a read-only install folder is no news then.
@@ -261,7 +264,7 @@ void FrmInicio::showLinkError(const QString& headline, const QString& reason)
 {
     QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, headline + QStringLiteral("\n\n") + reason,
                     QMessageBox::Ok, this);
-    Keyboard::markButtons(box);
+    Keyboard::markButtons(box, m_texts);
     box.exec();
 }
 
@@ -332,9 +335,9 @@ void FrmInicio::showChoiceRefused(IndicatorLink::Choice choice, const QString& r
     (port ? ComboComPort : ComboBaud)->setCurrentText(port ? m_acceptedPort : m_acceptedBaud);
     pickSettled();
     if (port)
-        showLinkError(MessageText("PortRefused", QStringLiteral("This port cannot be selected.")), reason);
+        showLinkError(m_texts.text("PortRefused", QStringLiteral("This port cannot be selected.")), reason);
     else
-        showLinkError(MessageText("BaudRefused", QStringLiteral("This baud rate cannot be used.")), reason);
+        showLinkError(m_texts.text("BaudRefused", QStringLiteral("This baud rate cannot be used.")), reason);
 }
 
 void FrmInicio::cmdSavePortSettings_Click() { afterTypedPicks(m_saveAfterPicks); }
@@ -343,8 +346,8 @@ void FrmInicio::saveChoices()
 {
     cmdSavePortSettings->setEnabled(false);
     // Both are written whichever failed, as they stand in the lists.
-    const auto portNotSaved = SavedChoices::savePort(portNumberText(ComboComPort->currentText()));
-    const auto baudNotSaved = SavedChoices::saveBaud(ComboBaud->currentText());
+    const auto portNotSaved = SavedChoices::savePort(portNumberText(ComboComPort->currentText()), m_texts);
+    const auto baudNotSaved = SavedChoices::saveBaud(ComboBaud->currentText(), m_texts);
     if (!portNotSaved && !baudNotSaved)
         return;
     cmdSavePortSettings->setEnabled(true);
@@ -354,29 +357,30 @@ void FrmInicio::saveChoices()
 void FrmInicio::warnSettingsNotSaved(const QString& reason)
 {
     QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle,
-                    MessageText("SettingsNotSaved",
-                                QStringLiteral("The settings could not be saved in %1. Check that the "
-                                               "program's folder and that file may be written to."))
+                    m_texts.text("SettingsNotSaved",
+                                 QStringLiteral("The settings could not be saved in %1. Check that the "
+                                                "program's folder and that file may be written to."))
                             .arg(QDir::toNativeSeparators(
                                 AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName))))
                         + QStringLiteral("\n") + reason,
                     QMessageBox::Ok, this);
-    Keyboard::markButtons(box);
+    Keyboard::markButtons(box, m_texts);
     box.exec();
 }
 
 void FrmInicio::warnSavedBaudNotARate(const QString& saved, const QString& shown)
 {
     QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle,
-                    MessageText("SavedBaudNotRate",
-                                QStringLiteral("The saved baud rate \"%1\" (Baud in %2) is not a baud rate. %3 is "
-                                               "shown instead: choose the indicator's rate and press Save."))
+                    m_texts
+                        .text("SavedBaudNotRate",
+                              QStringLiteral("The saved baud rate \"%1\" (Baud in %2) is not a baud rate. %3 is "
+                                             "shown instead: choose the indicator's rate and press Save."))
                         .arg(saved,
                              QDir::toNativeSeparators(
                                  AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName))),
                              shown),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("SavedBaudNotRate"));
-    Keyboard::markButtons(box);
+    Keyboard::markButtons(box, m_texts);
     box.exec();
 }

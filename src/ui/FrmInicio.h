@@ -2,6 +2,7 @@
 
 #include "link/IndicatorLink.h"
 #include "settings/LoadLanguage.h"
+#include "settings/Messages.h"
 
 #include <QWidget>
 
@@ -130,4 +131,6 @@ private:
     LinkMonitor::Answer m_lastAnswer = LinkMonitor::Answer::NoPort;
     QString m_disconnectedCaption;
     QString m_inUseCaption;
+    // The language file's messages, for every box and caption the window words.
+    Messages m_texts;
 };

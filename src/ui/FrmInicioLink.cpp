@@ -84,13 +84,13 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
 {
     if (result.notStarted) {
         const QString headline =
-            MessageText("ImportNotStarted", QStringLiteral("The import could not start: the port did not open."));
+            m_texts.text("ImportNotStarted", QStringLiteral("The import could not start: the port did not open."));
         Proceso->setText(headline);
         showLinkError(headline, result.notStarted->message());
         return;
     }
     if (result.savedTo.isEmpty()) {
-        Proceso->setText(MessageText("RecordsDiscarded", QStringLiteral("The records were not saved.")));
+        Proceso->setText(m_texts.text("RecordsDiscarded", QStringLiteral("The records were not saved.")));
         return;
     }
     // Saved elsewhere: the box shows where the records went, and so where
@@ -105,8 +105,8 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
     };
     if (result.bytes == 0 && !result.linkLost) {
         const QString noAnswer =
-            MessageText("NoAnswer", QStringLiteral("The indicator did not answer: nothing was received. "
-                                                   "The file %1 now holds no records."));
+            m_texts.text("NoAnswer", QStringLiteral("The indicator did not answer: nothing was received. "
+                                                    "The file %1 now holds no records."));
         Proceso->setText(fittedCaption([&noAnswer](const QString& shown) { return noAnswer.arg(shown); }));
         Proceso->setToolTip(result.savedTo);
         return;
@@ -117,8 +117,8 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
         QLatin1Char('\n') + ReceiveAccumulator::progressCaption(result.bytes, AppTexts.ProgressSuffix);
     const QString lostLine =
         result.linkLost ? QLatin1Char('\n')
-                              + MessageText("LinkLost", QStringLiteral("The connection was lost during the import; "
-                                                                       "the records received until then were saved."))
+                              + m_texts.text("LinkLost", QStringLiteral("The connection was lost during the import; "
+                                                                        "the records received until then were saved."))
                         : QString();
     const QString caption = fittedCaption([&result, &bytesLine, &lostLine](const QString& shown) {
         return DumpFile::resultCaption(AppTexts.ResultPrefix, result.records, AppTexts.ResultMiddle, shown) + bytesLine
@@ -134,30 +134,31 @@ void FrmInicio::showImportResult(const IndicatorLink::ImportResult& result)
 void FrmInicio::showPartialImport(const IndicatorLink::ImportResult& result)
 {
     const QString text =
-        MessageText("PartialImport", QStringLiteral("The connection with the indicator was lost during the import. "
-                                                    "%1 records were saved in %2, but the file is partial: "
-                                                    "the records sent after the loss are missing."))
+        m_texts
+            .text("PartialImport", QStringLiteral("The connection with the indicator was lost during the import. "
+                                                  "%1 records were saved in %2, but the file is partial: "
+                                                  "the records sent after the loss are missing."))
             .arg(result.records)
             .arg(result.savedTo);
     QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, withPathsElided(*this, text), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("PartialImport"));
-    Keyboard::markButtons(box);
+    Keyboard::markButtons(box, m_texts);
     box.exec();
 }
 
 QString FrmInicio::chooseOtherDestination(const QString& failedPath, const QString& reason)
 {
     const QString text =
-        MessageText("SaveFailed", QStringLiteral("The records could not be saved in %1.")).arg(failedPath)
+        m_texts.text("SaveFailed", QStringLiteral("The records could not be saved in %1.")).arg(failedPath)
         + QStringLiteral("\n") + reason + QStringLiteral("\n\n")
-        + MessageText("SaveElsewhere", QStringLiteral("Choose another file to keep them."));
+        + m_texts.text("SaveElsewhere", QStringLiteral("Choose another file to keep them."));
     const QString shown = withPathsElided(*this, text);
     for (;;) {
         QMessageBox box(QMessageBox::Warning, AppTexts.ErrorTitle, shown, QMessageBox::Save | QMessageBox::Discard,
                         this);
         box.setObjectName(QStringLiteral("SaveFailed"));
         box.setDefaultButton(QMessageBox::Save);
-        Keyboard::markButtons(box);
+        Keyboard::markButtons(box, m_texts);
         if (box.exec() == QMessageBox::Discard)
             return {};
         ComDial->DialogTitle = AppTexts.FileDialogTitle;

@@ -1,6 +1,6 @@
 #include "ui/Keyboard.h"
 
-#include "settings/LoadLanguage.h"
+#include "settings/Messages.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -73,7 +73,7 @@ void onFocusLeft(QWidget* box, std::function<void()> left)
     box->installEventFilter(new FocusLeaves(box, std::move(left)));
 }
 
-void markButtons(QMessageBox& box)
+void markButtons(QMessageBox& box, const Messages& texts)
 {
     const struct {
         QMessageBox::StandardButton button;
@@ -83,7 +83,7 @@ void markButtons(QMessageBox& box)
                     {QMessageBox::Ok, "ButtonOk"}};
     for (const auto& c : captions)
         if (QAbstractButton* b = box.button(c.button))
-            if (const QString text = MessageText(c.key, QString()); !text.isEmpty())
+            if (const QString text = texts.text(c.key, QString()); !text.isEmpty())
                 b->setText(text);
 }
 

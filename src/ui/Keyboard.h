@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class Messages;
+
 class QAbstractButton;
 class QMessageBox;
 class QWidget;
@@ -21,6 +23,6 @@ void onFocusLeft(QWidget* box, std::function<void()> left);
 
 // The window's own message boxes: their buttons take their captions, with
 // access keys, from the language file; Qt's own words where it has none.
-void markButtons(QMessageBox& box);
+void markButtons(QMessageBox& box, const Messages& texts);
 
 } // namespace Keyboard

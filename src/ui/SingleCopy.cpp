@@ -1,7 +1,7 @@
 #include "ui/SingleCopy.h"
 
 #include "settings/Declarationes.h"
-#include "settings/LoadLanguage.h"
+#include "settings/Messages.h"
 #include "settings/QtTexts.h"
 #include "settings/SavedChoices.h"
 
@@ -60,14 +60,16 @@ void SingleCopy::showInFront(QWidget& window)
 void SingleCopy::tellAlreadyRunning(const QString& lockFile)
 {
     const bool english = SavedChoices::language() == SavedChoices::Language::English;
-    AppTexts.LanguageFile = QString::fromLatin1(english ? EnglishLanguageFile : SpanishLanguageFile);
-    QtTexts::use(english);
+    const Messages texts =
+        Messages::ofLanguageFile(QString::fromLatin1(english ? EnglishLanguageFile : SpanishLanguageFile));
+    QtTexts::use(english, texts);
     QMessageBox box(QMessageBox::Information, QStringLiteral("Pesades"),
-                    MessageText("AlreadyRunning",
-                                QStringLiteral("The program is already running from this folder: another copy "
-                                               "holds %1. Use its window (it may be in another session, or on a "
-                                               "computer sharing the folder). If none runs, end pesades in the "
-                                               "task manager or delete %1, and start again."))
+                    texts
+                        .text("AlreadyRunning",
+                              QStringLiteral("The program is already running from this folder: another copy "
+                                             "holds %1. Use its window (it may be in another session, or on a "
+                                             "computer sharing the folder). If none runs, end pesades in the "
+                                             "task manager or delete %1, and start again."))
                         .arg(lockFile),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("AlreadyRunning"));

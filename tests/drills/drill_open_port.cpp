@@ -4,7 +4,7 @@
 // permission drill.
 #include "link/ComBascula.h"
 #include "settings/AppPaths.h"
-#include "settings/Declarationes.h"
+#include "settings/Messages.h"
 
 #include <QCoreApplication>
 
@@ -19,9 +19,10 @@ int main(int argc, char* argv[])
     }
     if (argc == 5) {
         AppPaths::setExecutableDir(QString::fromLocal8Bit(argv[3]));
-        AppTexts.LanguageFile = QString::fromLocal8Bit(argv[4]);
     }
     ComBascula com;
+    if (argc == 5)
+        com.setMessages(Messages::ofLanguageFile(QString::fromLocal8Bit(argv[4])));
     com.portMap().setPortsFolder(QString::fromLocal8Bit(argv[1]));
     com.portMap().setIncludeSystemPorts(false);
     try {

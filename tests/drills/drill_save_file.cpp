@@ -3,7 +3,6 @@
 // the permission drill.
 #include "settings/AppPaths.h"
 #include "settings/AtomicFile.h"
-#include "settings/Declarationes.h"
 
 #include <QCoreApplication>
 
@@ -17,9 +16,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     AppPaths::setExecutableDir(QString::fromLocal8Bit(argv[1]));
-    AppTexts.LanguageFile = QString::fromLocal8Bit(argv[2]);
+    const Messages texts = Messages::ofLanguageFile(QString::fromLocal8Bit(argv[2]));
     QString why;
-    if (AtomicFile::replace(QString::fromLocal8Bit(argv[3]), "records\r\n", &why)) {
+    if (AtomicFile::replace(QString::fromLocal8Bit(argv[3]), "records\r\n", texts, &why)) {
         std::printf("saved\n");
         return 0;
     }

@@ -41,7 +41,7 @@ struct Line {
         const auto outcome = runImport(com, rx, QStringLiteral("COM1"), baud);
         if (outcome.error)
             qWarning("%s", qPrintable(outcome.error->message()));
-        if (!DumpFile::save(folder.file(QStringLiteral("out.txt")), rx.buffer))
+        if (!DumpFile::save(folder.file(QStringLiteral("out.txt")), rx.buffer, {}))
             return {};
         return folder.read(QStringLiteral("out.txt"));
     }

@@ -172,10 +172,11 @@ private slots:
         QFETCH(QString, key);
         TestFolder folder;
         folder.addLanguageFiles();
-        AppTexts.LanguageFile = QStringLiteral("LANGUAGE_ESP.dat");
+        const QString spanish = QStringLiteral("LANGUAGE_ESP.dat");
         sim::Indicator indicator;
         QVERIFY(indicator.open(folder.portLink(5)));
         ComBascula com, other;
+        com.setMessages(Messages::ofLanguageFile(spanish));
         useTestPorts(com.portMap(), folder);
         useTestPorts(other.portMap(), folder);
         setup(folder, other);
@@ -193,7 +194,7 @@ private slots:
         QCOMPARE(caught, number);
         QVERIFY(!message.isEmpty());
         if (!key.isEmpty())
-            QVERIFY2(fillsIn(message, messageNow(key.toLatin1().constData())), qPrintable(message));
+            QVERIFY2(fillsIn(message, messageIn(spanish, key.toLatin1().constData())), qPrintable(message));
         // A failed open leaves nothing open behind.
         QCOMPARE(com.PortOpen(), staysOpen);
     }
@@ -204,10 +205,11 @@ private slots:
     {
         TestFolder folder;
         folder.addLanguageFiles();
-        AppTexts.LanguageFile = QStringLiteral("LANGUAGE_ESP.dat");
+        const QString spanish = QStringLiteral("LANGUAGE_ESP.dat");
         sim::Indicator indicator;
         QVERIFY(indicator.open(folder.portLink(4)));
         ComBascula com;
+        com.setMessages(Messages::ofLanguageFile(spanish));
         useTestPorts(com.portMap(), folder);
         QSignalSpy lost(&com, &ComBascula::linkLost);
         QSignalSpy events(&com, &ComBascula::OnComm);
@@ -218,7 +220,7 @@ private slots:
         QCOMPARE(com.state(), ComBascula::LinkState::Lost);
         QCOMPARE(com.CommEvent(), ComBascula::comEvLinkLost);
         const QString loss = lost.first().first().toString();
-        QVERIFY2(fillsIn(loss, messageNow("ConnectionLost")), qPrintable(loss));
+        QVERIFY2(fillsIn(loss, messageIn(spanish, "ConnectionLost")), qPrintable(loss));
         const int eventsAtLoss = events.count();
         QTest::qWait(300);
         QCOMPARE(lost.count(), 1);
@@ -230,7 +232,8 @@ private slots:
             QFAIL("opened a vanished device");
         } catch (const CommError& e) {
             QCOMPARE(e.number(), CommError::InvalidPortNumber);
-            QVERIFY2(fillsIn(e.message(), messageNow("PortLinkMissing")) || fillsIn(e.message(), messageNow("PortGone")),
+            QVERIFY2(fillsIn(e.message(), messageIn(spanish, "PortLinkMissing"))
+                         || fillsIn(e.message(), messageIn(spanish, "PortGone")),
                      qPrintable(e.message()));
         }
         sim::Indicator back;

@@ -69,7 +69,7 @@ class DumpFileTest : public QObject {
         QFile::setPermissions(folder.file(QStringLiteral("readonly.txt")), QFile::ReadOwner);
         const QString path = target.isEmpty() ? QString() : folder.file(target);
         QString why;
-        QVERIFY(!(append ? DumpFile::append(path, "new reply", &why) : DumpFile::save(path, "new reply", &why)));
+        QVERIFY(!(append ? DumpFile::append(path, "new reply", {}, &why) : DumpFile::save(path, "new reply", {}, &why)));
         QVERIFY(!why.isEmpty());
         QCOMPARE(folder.read(QStringLiteral("readonly.txt")), QByteArray("previous import"));
         if (append)
@@ -140,7 +140,7 @@ private slots:
         folder.write(QStringLiteral("out.txt"), "an older, longer file that must not leave a tail");
         QByteArray reply("\0\x01\xfe\xff\r\nrecord\n", 11);
         QString why;
-        QVERIFY2(DumpFile::save(folder.file(QStringLiteral("out.txt")), reply, &why), qPrintable(why));
+        QVERIFY2(DumpFile::save(folder.file(QStringLiteral("out.txt")), reply, {}, &why), qPrintable(why));
         QCOMPARE(folder.read(QStringLiteral("out.txt")), reply + "\r\n");
     }
 
@@ -177,7 +177,7 @@ private slots:
         QFETCH(bool, appending);
         TestFolder folder;
         folder.addLanguageFiles();
-        AppTexts.LanguageFile = language;
+        const Messages texts = Messages::ofLanguageFile(language);
         QString target = folder.file(QString(300, QLatin1Char('n')));
         std::unique_ptr<SmallDisk> disk;
         if (cause != QLatin1String("FileNameTooLong")) {
@@ -193,7 +193,7 @@ private slots:
 
         QString why;
         const QByteArray reply(1000, 'r');
-        QVERIFY(!(appending ? DumpFile::append(target, reply, &why) : DumpFile::save(target, reply, &why)));
+        QVERIFY(!(appending ? DumpFile::append(target, reply, texts, &why) : DumpFile::save(target, reply, texts, &why)));
         const QString expected = messageIn(language, cause.toLatin1().constData()).arg(target);
         QVERIFY(!expected.isEmpty());
         if (appending)
@@ -232,7 +232,7 @@ private slots:
         bool saved = false;
         {
             PipeWatchdog watchdog(node);
-            saved = DumpFile::save(target, "reply", &why);
+            saved = DumpFile::save(target, "reply", {}, &why);
             QVERIFY2(!watchdog.fired(), "the save waited for a reader of the pipe");
         }
         QVERIFY(!saved);
@@ -264,7 +264,7 @@ private slots:
         if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, minor)) != 0)
             QSKIP("cannot make a device node here (not root)");
         QString why;
-        QCOMPARE(DumpFile::save(folder.file(QStringLiteral("device")), QByteArray(64 * 1024, 'x'), &why), takes);
+        QCOMPARE(DumpFile::save(folder.file(QStringLiteral("device")), QByteArray(64 * 1024, 'x'), {}, &why), takes);
         QCOMPARE(why.isEmpty(), takes);
         struct stat status {};
         QCOMPARE(::stat(node.constData(), &status), 0);
@@ -278,12 +278,12 @@ private slots:
         TestFolder folder;
         const QString path = folder.file(QStringLiteral("all.txt"));
         QString why;
-        QVERIFY2(DumpFile::append(path, "first\r\n", &why), qPrintable(why));
-        QVERIFY2(DumpFile::append(path, QByteArray("\0second", 7), &why), qPrintable(why));
+        QVERIFY2(DumpFile::append(path, "first\r\n", {}, &why), qPrintable(why));
+        QVERIFY2(DumpFile::append(path, QByteArray("\0second", 7), {}, &why), qPrintable(why));
         QCOMPARE(folder.read(QStringLiteral("all.txt")), QByteArray("first\r\n\r\n\0second\r\n", 18));
         // A link is followed: the file it names grows, the link stays.
         QVERIFY(QFile::link(path, folder.file(QStringLiteral("link.txt"))));
-        QVERIFY2(DumpFile::append(folder.file(QStringLiteral("link.txt")), "third", &why), qPrintable(why));
+        QVERIFY2(DumpFile::append(folder.file(QStringLiteral("link.txt")), "third", {}, &why), qPrintable(why));
         QVERIFY(QFileInfo(folder.file(QStringLiteral("link.txt"))).isSymLink());
         QVERIFY(folder.read(QStringLiteral("all.txt")).endsWith("third\r\n"));
     }
@@ -306,7 +306,7 @@ private slots:
         limit.rlim_cur = 100;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         QString why;
-        const bool appended = DumpFile::append(path, QByteArray(1000, 'x'), &why);
+        const bool appended = DumpFile::append(path, QByteArray(1000, 'x'), {}, &why);
         ::setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(!appended);

@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(f.rx.buffer, expected);
 
         const QString path = f.folder.file(QStringLiteral("out.txt"));
-        QVERIFY(DumpFile::save(path, f.rx.buffer));
+        QVERIFY(DumpFile::save(path, f.rx.buffer, {}));
         QCOMPARE(f.folder.read(QStringLiteral("out.txt")), expected + "\r\n");
         QCOMPARE(DumpFile::countRecordsOfReply(f.rx.buffer), count);
     }

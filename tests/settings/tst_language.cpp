@@ -4,6 +4,7 @@
 #include "settings/Declarationes.h"
 #include "settings/IniValues.h"
 #include "settings/LoadLanguage.h"
+#include "settings/Messages.h"
 #include "TestFolder.h"
 
 #include <QDirIterator>
@@ -144,7 +145,7 @@ private slots:
         const QString sources = QStringLiteral(PESADES_ASSETS_DIR "/../src");
         const QRegularExpression qtTranslation(
             QStringLiteral("\\btr\\(\\s*\"|Application::translate\\(|QT_TR_NOOP|QT_TRANSLATE_NOOP"));
-        const QRegularExpression messageKey(QStringLiteral("\\b(?:MessageText|requireClosed)\\(\\s*\"(\\w+)\""));
+        const QRegularExpression messageKey(QStringLiteral("(?:\\.text|\\brequireClosed)\\(\\s*\"(\\w+)\""));
         QSet<QString> keys;
         int files = 0;
         for (QDirIterator it(sources, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
@@ -239,10 +240,13 @@ private slots:
         TestFolder folder;
         folder.addLanguageFiles();
         folder.write(QStringLiteral("LANGUAGE_OLD.dat"), "[TEXT]\r\ntext1=Old\r\n");
-        AppTexts.LanguageFile = QStringLiteral("LANGUAGE_OLD.dat");
-        QCOMPARE(MessageText("LinkLost", QStringLiteral("fallback")), QStringLiteral("fallback"));
-        AppTexts.LanguageFile = QStringLiteral("LANGUAGE_ESP.dat");
-        QVERIFY(MessageText("LinkLost", QStringLiteral("fallback")).startsWith(QStringLiteral("Se perdió")));
+        const QString fallback = QStringLiteral("fallback");
+        QCOMPARE(Messages::ofLanguageFile(QStringLiteral("LANGUAGE_OLD.dat")).text("LinkLost", fallback), fallback);
+        QCOMPARE(Messages::ofLanguageFile(QStringLiteral("LANGUAGE_MISSING.dat")).text("LinkLost", fallback), fallback);
+        QCOMPARE(Messages().text("LinkLost", fallback), fallback);
+        QVERIFY(Messages::ofLanguageFile(QStringLiteral("LANGUAGE_ESP.dat"))
+                    .text("LinkLost", fallback)
+                    .startsWith(QStringLiteral("Se perdió")));
     }
 };
 

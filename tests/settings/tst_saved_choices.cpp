@@ -59,13 +59,13 @@ private slots:
     void writes()
     {
         TestFolder folder;
-        QCOMPARE(SavedChoices::saveLanguage(SavedChoices::Language::English), std::nullopt);
-        QCOMPARE(SavedChoices::savePort(QStringLiteral("12")), std::nullopt);
-        QCOMPARE(SavedChoices::saveBaud(QStringLiteral("9600")), std::nullopt);
+        QCOMPARE(SavedChoices::saveLanguage(SavedChoices::Language::English, {}), std::nullopt);
+        QCOMPARE(SavedChoices::savePort(QStringLiteral("12"), {}), std::nullopt);
+        QCOMPARE(SavedChoices::saveBaud(QStringLiteral("9600"), {}), std::nullopt);
         QCOMPARE(folder.read(SettingsFile),
                  QByteArray("[LANGUAGE]\r\nLanguage=ENG\r\n[SERIAL]\r\nPort=12\r\nBaud=9600\r\n"));
-        QCOMPARE(SavedChoices::saveLanguage(SavedChoices::Language::Spanish), std::nullopt);
-        QCOMPARE(SavedChoices::savePort(QStringLiteral("3")), std::nullopt);
+        QCOMPARE(SavedChoices::saveLanguage(SavedChoices::Language::Spanish, {}), std::nullopt);
+        QCOMPARE(SavedChoices::savePort(QStringLiteral("3"), {}), std::nullopt);
         QCOMPARE(folder.read(SettingsFile),
                  QByteArray("[LANGUAGE]\r\nLanguage=ESP\r\n[SERIAL]\r\nPort=3\r\nBaud=9600\r\n"));
     }
@@ -87,7 +87,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QByteArray, written);
         TestFolder folder;
-        QCOMPARE(SavedChoices::savePort(typed), std::nullopt);
+        QCOMPARE(SavedChoices::savePort(typed, {}), std::nullopt);
         QCOMPARE(folder.read(SettingsFile), "[SERIAL]\r\nPort=" + written + "\r\n");
     }
 
@@ -123,7 +123,7 @@ private slots:
         setup(folder);
         const QByteArray held = folder.read(SettingsFile);
 
-        const auto why = SavedChoices::saveBaud(baud);
+        const auto why = SavedChoices::saveBaud(baud, {});
         QVERIFY(why);
         QVERIFY2(why->contains(reason), qPrintable(*why));
         QCOMPARE(folder.read(SettingsFile), held);

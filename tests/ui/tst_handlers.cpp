@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 #include "settings/AppPaths.h"
 #include "settings/IniValues.h"
+#include "LanguageText.h"
 #include "settings/LoadLanguage.h"
 #include "ui/FileDialogComponent.h"
 
@@ -194,7 +195,7 @@ private slots:
         else
             QTest::keySequence(&w, QKeySequence::mnemonic(f.find<QPushButton>("cmdImportar")->text()));
         QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 3000);
-        QVERIFY2(answer.text.startsWith(MessageText(message.toLatin1().constData(), QString())),
+        QVERIFY2(answer.text.startsWith(messageNow(message.toLatin1().constData())),
                  qPrintable(answer.text));
         QCOMPARE(w.comBascula().CommPort(), portBefore);
         QCOMPARE(w.comBascula().Settings(), settingsBefore);
@@ -222,6 +223,54 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("records.txt")),
                  dumpOf(config) + "\r\n");
         QCOMPARE(w.comBascula().Settings(), baudBefore + QStringLiteral(",n,8,1"));
+    }
+
+    // Why a pick was refused is worded below the window, by the link: it
+    // speaks the language the window switched to, not the one it started in.
+    void refusalsInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<QList<int>>("languageClicks");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        const struct {
+            const char* name;
+            const char* box;
+            const char* text;
+            const char* reason;
+        } texts[] = {{"port text without a number", "ComboComPort", "COMX", "PortNameInvalid"},
+                     {"port number out of range", "ComboComPort", "COM0", "PortNumberInvalid"},
+                     {"baud text that is no number", "ComboBaud", "abc", "BaudInvalid"}};
+        for (const auto& t : texts) {
+            QTest::addRow("English, %s", t.name) << QList<int>{1} << t.box << t.text << t.reason;
+            QTest::addRow("Spanish again, %s", t.name) << QList<int>{1, 0} << t.box << t.text << t.reason;
+        }
+    }
+
+    void refusalsInTheWindowsLanguage()
+    {
+        QFETCH(QList<int>, languageClicks);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        WindowFixture f;
+        f.addIndicator(1);
+        FrmInicio& w = f.start();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (int option : languageClicks)
+            QTest::mouseClick(f.languageOption(option), Qt::LeftButton);
+        const QString languageFile = languageClicks.last() == 1 ? QStringLiteral("LANGUAGE_ENG.dat")
+                                                                : QStringLiteral("LANGUAGE_ESP.dat");
+        QVERIFY(f.waitProbeAnswered());
+        auto* combo = w.findChild<QComboBox*>(box);
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        MessageBoxAnswer answer;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 3000);
+        const QString why = answer.text.section(QStringLiteral("\n\n"), 1);
+        QVERIFY2(fillsIn(why, messageIn(languageFile, reason.toLatin1().constData())), qPrintable(answer.text));
     }
 
     // A text the component takes, typed without Enter, is a pick when the
@@ -310,7 +359,7 @@ private slots:
             QVERIFY(!answer.answered());
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 3000);
-            QVERIFY(answer.text.startsWith(MessageText("BaudRefused", QString())));
+            QVERIFY(answer.text.startsWith(messageNow("BaudRefused")));
             QCOMPARE(setting("SERIAL", "Baud"), QString());
             QVERIFY(save->isEnabled());
         }
@@ -333,7 +382,7 @@ private slots:
         QVERIFY(answer.answered());
         QVERIFY(answer.text.contains(f.folder.file(QStringLiteral("DB_ORVETA.ini"))));
         // And why, in the language of the window.
-        const QString why = MessageText("FileReadOnly", QString()).arg(f.folder.file(QStringLiteral("DB_ORVETA.ini")));
+        const QString why = messageNow("FileReadOnly").arg(f.folder.file(QStringLiteral("DB_ORVETA.ini")));
         QVERIFY2(!why.isEmpty() && !why.startsWith(QLatin1String("%1")) && answer.text.contains(why),
                  qPrintable(answer.text));
         QVERIFY(save->isEnabled());

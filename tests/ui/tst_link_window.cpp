@@ -137,7 +137,7 @@ private slots:
             useTestPorts(other.portMap(), f.folder);
             other.setPortOpen(true);
             QTRY_VERIFY_WITH_TIMEOUT(label->isVisible() && !import->isEnabled(), 3000);
-            QCOMPARE(label->text(), MessageText("PortInUse", QString()));
+            QCOMPARE(label->text(), messageNow("PortInUse"));
             QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
             QVERIFY(label->toolTip().contains(QStringLiteral("COM1")));
         }
@@ -234,7 +234,7 @@ private slots:
         MessageBoxAnswer message;
         f.pressImport();
         QVERIFY(message.answered());
-        QVERIFY2(message.text.contains(MessageText("ImportNotStarted", QString())), qPrintable(message.text));
+        QVERIFY2(message.text.contains(messageNow("ImportNotStarted")), qPrintable(message.text));
         QVERIFY(controlsEnabled(f, false));
         QVERIFY(f.find<QTimer>("TBas")->isActive());
         QVERIFY(!importing(f));
@@ -284,7 +284,7 @@ private slots:
             QCOMPARE(f.folder.read(QStringLiteral("elsewhere.txt")), dumpOf(config) + "\r\n");
         } else {
             QVERIFY(!QFile::exists(elsewhere));
-            QCOMPARE(status->text(), MessageText("RecordsDiscarded", QString()));
+            QCOMPARE(status->text(), messageNow("RecordsDiscarded"));
             QCOMPARE(destination->text(), f.folder.file(QStringLiteral("old.txt")));
         }
         QVERIFY(controlsEnabled(f, false));
@@ -339,7 +339,7 @@ private slots:
         });
         poll.start(20);
         f.pressImport();
-        QTRY_COMPARE_WITH_TIMEOUT(f.find<QLabel>("Proceso")->text(), MessageText("RecordsDiscarded", QString()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.find<QLabel>("Proceso")->text(), messageNow("RecordsDiscarded"), 5000);
         const QString file = language == 0 ? QStringLiteral("LANGUAGE_ESP.dat") : QStringLiteral("LANGUAGE_ENG.dat");
         QCOMPARE(captions, QStringList({messageIn(file, "ButtonSave"), messageIn(file, "ButtonDiscard")}));
         QVERIFY(!QKeySequence::mnemonic(captions.first()).isEmpty());
@@ -468,7 +468,7 @@ private slots:
 
         QCOMPARE(f.folder.read(QStringLiteral("part.txt")), dumpOf(config).left(700) + "\r\n");
         const QString caption = f.find<QLabel>("Proceso")->text();
-        QVERIFY(caption.contains(MessageText("LinkLost", QString())));
+        QVERIFY(caption.contains(messageNow("LinkLost")));
         QVERIFY(caption.startsWith(AppTexts.ResultPrefix));
         QVERIFY(controlsEnabled(f, false));
         // The device is gone: the next probe says so and hides the caption.
@@ -479,7 +479,7 @@ private slots:
         QVERIFY2(notice.answered(), "no notice of the partial import");
         const qint64 saved = DumpFile::countRecordsOfReply(dumpOf(config).left(700));
         // The path may give way in the middle to fit the box; the file name stays.
-        const QStringList around = MessageText("PartialImport", QString()).arg(saved).split(QStringLiteral("%2"));
+        const QStringList around = messageNow("PartialImport").arg(saved).split(QStringLiteral("%2"));
         QCOMPARE(around.size(), 2);
         QVERIFY2(notice.text.startsWith(around.first()) && notice.text.endsWith(around.last()),
                  qPrintable(notice.text));
@@ -518,7 +518,7 @@ private slots:
         const QString caption = f.find<QLabel>("Proceso")->text();
         if (silent) {
             QCOMPARE(f.folder.read(QStringLiteral("old.txt")), QByteArray("\r\n"));
-            QCOMPARE(caption, MessageText("NoAnswer", QString()).arg(path));
+            QCOMPARE(caption, messageNow("NoAnswer").arg(path));
             QVERIFY(!caption.startsWith(AppTexts.ResultPrefix));
         } else {
             QCOMPARE(f.folder.read(QStringLiteral("old.txt")), config.records.first() + "\r\n");
@@ -594,7 +594,7 @@ private slots:
         QCOMPARE(shown, dialogTexts);
         // Our own reason, in the same language; the path in it may give way
         // in the middle to fit the box.
-        const QString why = MessageText("FileReadOnly", QString());
+        const QString why = messageNow("FileReadOnly");
         QVERIFY(why.contains(QStringLiteral("%1")));
         for (const QString& words : why.split(QStringLiteral("%1"), Qt::SkipEmptyParts))
             QVERIFY2(save.text.contains(words), qPrintable(save.text));

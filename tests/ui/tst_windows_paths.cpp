@@ -31,7 +31,7 @@ private slots:
     {
         TestFolder folder;
         QString why;
-        QVERIFY(!AtomicFile::replace(folder.file(QStringLiteral("falta/registros.txt")), "x", &why));
+        QVERIFY(!AtomicFile::replace(folder.file(QStringLiteral("falta/registros.txt")), "x", {}, &why));
         QVERIFY2(why.contains(QDir::toNativeSeparators(folder.file(QStringLiteral("falta")))), qPrintable(why));
         QVERIFY2(!why.contains(QLatin1Char('/')), qPrintable(why));
     }

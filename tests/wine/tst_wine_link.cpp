@@ -85,7 +85,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = QDir::toNativeSeparators(dir.filePath(QStringLiteral("pesadas de año.txt")));
         QString error;
-        QVERIFY2(DumpFile::save(path, link.rx.buffer, &error), qPrintable(error));
+        QVERIFY2(DumpFile::save(path, link.rx.buffer, {}, &error), qPrintable(error));
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll() == dump + "\r\n");
