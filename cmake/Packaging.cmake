@@ -37,6 +37,12 @@ install(CODE "
   set(PESADES_STAGING_ROOT [==[${CMAKE_BINARY_DIR}/packaging]==])
 ")
 install(SCRIPT ${pesades_packaging_dir}/DesktopEntry.cmake)
+# The collector: one systemd service and timer per station, disabled until
+# the user enables an instance (the package enables nothing).
+install(CODE "
+  set(PESADES_SYSTEMD_SOURCES [==[${pesades_packaging_dir}/systemd]==])
+")
+install(SCRIPT ${pesades_packaging_dir}/SystemdUnits.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pesades)
