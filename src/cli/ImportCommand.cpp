@@ -146,7 +146,9 @@ void ImportCommand::start()
     }
     m_port = *port;
     m_baud = chosenBaud();
-    if (!isStandardOutput(m_output))
+    // A device or a pipe is written, never collected: no lock file beside it.
+    const QFileInfo target(m_output);
+    if (!isStandardOutput(m_output) && (!target.exists() || target.isFile()))
         m_lock = std::make_unique<OutputLock>(m_output);
     m_sinceLockWait.start();
     lockThenImport();
