@@ -37,10 +37,11 @@ struct Definitions {
         QStringLiteral("append-new"),
         QStringLiteral("Add to the end of the file only the records it does not end with yet: the dump's records "
                        "after the longest run of its first records that the file's last records repeat, byte for "
-                       "byte. A last line without a line end waits for the next download.")};
+                       "byte, as the indicator sent them (no CR LF is added). A last line without a line end waits "
+                       "for the next download.")};
     QCommandLineOption lockWait{QStringLiteral("lock-wait"),
-                                QStringLiteral("How long to wait for another run writing the same output file, in "
-                                               "seconds (default %1).")
+                                QStringLiteral("How long to wait for another run writing the same output file (it "
+                                               "holds FILE.lock), in seconds (default %1).")
                                     .arg(DefaultLockWaitSeconds),
                                 QStringLiteral("seconds")};
     QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Print nothing when the records were saved.")};
