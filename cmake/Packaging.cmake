@@ -37,6 +37,12 @@ install(CODE "
   set(PESADES_STAGING_ROOT [==[${CMAKE_BINARY_DIR}/packaging]==])
 ")
 install(SCRIPT ${pesades_packaging_dir}/DesktopEntry.cmake)
+# The collector: one systemd service and timer per station, disabled until
+# the user enables an instance (the package enables nothing).
+install(CODE "
+  set(PESADES_SYSTEMD_SOURCES [==[${pesades_packaging_dir}/systemd]==])
+")
+install(SCRIPT ${pesades_packaging_dir}/SystemdUnits.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pesades)
@@ -47,7 +53,10 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 A small desktop utility that downloads the weighing records stored in
 a weighing indicator connected to a serial port (a USB serial adapter
 or a built-in port) and saves them to a text file. While idle it shows
-whether the indicator answers. Texts in Spanish and English.]])
+whether the indicator answers. Texts in Spanish and English.
+From the command line it also collects from several indicators, each
+on its own schedule, adding every record to its file exactly once
+(systemd timers per station, disabled until enabled).]])
 # Installed with DESTDIR, so that the desktop entry names the launcher by its
 # final path, not by the staging one.
 set(CPACK_SET_DESTDIR ON)

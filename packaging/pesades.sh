@@ -38,6 +38,15 @@ refresh() {
     die "cannot copy $1 into $private"
 }
 
+# Launchers started at the same moment (a collector's stations, each a
+# service of its own) refresh one at a time: a program renamed over a copy
+# that has already started loses its own folder (Linux then names its
+# executable "... (deleted)"), and with it its settings and port mappings.
+if command -v flock >/dev/null 2>&1; then
+    exec 9>>"$private/.launcher.lock" || die "cannot create $private/.launcher.lock"
+    flock 9 || die "cannot lock $private/.launcher.lock"
+fi
+
 # The executable always matches the installed one, after a downgrade too.
 cmp -s "$installed/pesades" "$private/pesades" || refresh pesades
 # A language file the user edited is kept until an update brings newer texts
@@ -49,4 +58,6 @@ for file in LANGUAGE_ESP.dat LANGUAGE_ENG.dat; do
     fi
 done
 
+# Not inherited: the program must not hold the next launcher up.
+exec 9>&-
 exec "$private/pesades" "$@"

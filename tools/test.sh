@@ -5,7 +5,7 @@
 #      difference or a clang-tidy finding fails (tools/check-style.sh);
 #   2. the whole suite (CTest): unit, window (offscreen), drills, packaging,
 #      and end-to-end tests in a real X server that they start themselves;
-#   3. a short run of the settings file fuzzer;
+#   3. short runs of the fuzzers (the settings file, what --append-new adds);
 #   4. the whole suite again, built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer;
 #   5. the Windows program, cross-built, and its tests under Wine
@@ -31,6 +31,8 @@ ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 300
 
 echo "== settings file fuzzer"
 "$root/tools/run-fuzz.sh" "$build-fuzz" "${PESADES_FUZZ_SECONDS:-30}"
+echo "== the fuzzer of what --append-new adds"
+"$root/tools/run-fuzz.sh" "$build-fuzz" "${PESADES_FUZZ_SECONDS:-30}" fuzz_newrecords
 
 echo "== the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=$build-sanitize "$root/tools/build.sh" -DCMAKE_BUILD_TYPE=Debug -DPESADES_SANITIZE=ON

@@ -33,6 +33,17 @@ struct Definitions {
                               QStringLiteral("file")};
     QCommandLineOption append{QStringLiteral("append"),
                               QStringLiteral("Add the reply to the end of the file instead of replacing it.")};
+    QCommandLineOption appendNew{
+        QStringLiteral("append-new"),
+        QStringLiteral("Add to the end of the file only the records it does not end with yet: the dump's records "
+                       "after the longest run of its first records that the file's last records repeat, byte for "
+                       "byte, as the indicator sent them (no CR LF is added). A last line without a line end waits "
+                       "for the next download.")};
+    QCommandLineOption lockWait{QStringLiteral("lock-wait"),
+                                QStringLiteral("How long to wait for another run writing the same output file (it "
+                                               "holds FILE.lock), in seconds (default %1).")
+                                    .arg(DefaultLockWaitSeconds),
+                                QStringLiteral("seconds")};
     QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Print nothing when the records were saved.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -47,7 +58,7 @@ struct Definitions {
                            "and it is written byte for byte, followed by CR LF.\n"
                            "Without options the window opens (Qt's window options, such as -platform or "
                            "-name, take one dash)."));
-        parser.addOptions({import, listPorts, port, baud, output, append, quiet, help, version});
+        parser.addOptions({import, listPorts, port, baud, output, append, appendNew, lockWait, quiet, help, version});
     }
 };
 
@@ -93,6 +104,19 @@ QString readImportValues(const QCommandLineParser& parser, const Definitions& d,
             return QStringLiteral("--output needs a file name, or - for standard output.");
     }
     o->append = parser.isSet(d.append);
+    o->appendNew = parser.isSet(d.appendNew);
+    if (o->append && o->appendNew)
+        return QStringLiteral("Give either --append or --append-new, not both.");
+    if (o->appendNew && o->output == QLatin1String("-"))
+        return QStringLiteral("--append-new needs a file to add to, not standard output.");
+    if (parser.isSet(d.lockWait)) {
+        bool number = false;
+        o->lockWaitSeconds = parser.value(d.lockWait).trimmed().toInt(&number);
+        if (!number || o->lockWaitSeconds < 0 || o->lockWaitSeconds > LongestLockWaitSeconds)
+            return QStringLiteral("\"%1\" is not a time to wait: give a number of seconds from 0 to %2.")
+                .arg(parser.value(d.lockWait))
+                .arg(LongestLockWaitSeconds);
+    }
     return {};
 }
 
@@ -127,7 +151,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     o.quiet = parser.isSet(d.quiet);
 
     if (o.action == Action::ListPorts) {
-        for (const QCommandLineOption* only : {&d.port, &d.baud, &d.output, &d.append})
+        for (const QCommandLineOption* only : {&d.port, &d.baud, &d.output, &d.append, &d.appendNew, &d.lockWait})
             if (parser.isSet(*only))
                 return fail(QStringLiteral("--%1 goes with --import only.").arg(only->names().constFirst()));
         return o;
@@ -167,13 +191,16 @@ QString helpText()
                  "  %4  the indicator did not answer: nothing was received and the output file was not touched\n"
                  "  %5  the output file could not be written: the reply was saved to a file beside it named with\n"
                  "     the date and time (the message names it), never lost\n"
-                 "  %6  the link was lost during the reply: what arrived was saved, and the message says partial\n")
+                 "  %6  the link was lost during the reply: what arrived was saved, and the message says partial\n"
+                 "  %7  another run was writing the same output file for the whole --lock-wait: nothing was done\n"
+                 "     (the message names the lock file and who holds it)\n")
                  .arg(Saved)
                  .arg(UsageError)
                  .arg(PortUnavailable)
                  .arg(NoAnswer)
                  .arg(NotWritten)
-                 .arg(LinkLost);
+                 .arg(LinkLost)
+                 .arg(OutputBusy);
 }
 
 } // namespace Cli

@@ -17,6 +17,10 @@ inline constexpr char CommandName[] = "pesades";
 
 enum class Action { Import, ListPorts, Help, Version };
 
+// How long a run waits for another run that is writing the same output file.
+inline constexpr int DefaultLockWaitSeconds = 60;
+inline constexpr int LongestLockWaitSeconds = 24 * 60 * 60;
+
 // What the command line asked for, checked: every value is usable as given.
 struct Options {
     Action action = Action::Help;
@@ -24,6 +28,8 @@ struct Options {
     QString baud;   // a baud rate in digits; empty: the saved rate
     QString output; // a path or "-" (standard output); empty: the default file
     bool append = false;
+    bool appendNew = false; // only the records the file does not end with yet
+    int lockWaitSeconds = DefaultLockWaitSeconds;
     bool quiet = false;
 };
 

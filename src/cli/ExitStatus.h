@@ -11,6 +11,7 @@ enum ExitStatus : int {
     NoAnswer = 3,        // nothing received; the output file was not touched
     NotWritten = 4,      // the output could not be written; the reply went elsewhere
     LinkLost = 5,        // the link was lost during the reply; what arrived was saved
+    OutputBusy = 6,      // another run held the output file's lock for the whole wait; nothing was done
 
     // Not an exit status: a stop signal ended the import before anything was
     // written, and the process ends as that signal would have ended it.

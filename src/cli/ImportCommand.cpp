@@ -141,8 +141,42 @@ void ImportCommand::start()
     }
     m_port = *port;
     m_baud = chosenBaud();
+    // A device or a pipe is written, never collected: no lock file beside it.
+    const QFileInfo target(m_output);
+    if (!isStandardOutput(m_output) && (!target.exists() || target.isFile()))
+        m_lock = std::make_unique<OutputLock>(m_output);
+    m_sinceLockWait.start();
+    lockThenImport();
+}
+
+void ImportCommand::lockThenImport()
+{
+    if (StopSignals::received()) {
+        m_console.complain(QStringLiteral("Stopped by signal %1 while waiting for %2; it was not touched.")
+                               .arg(StopSignals::received())
+                               .arg(shown(m_output)));
+        end(Stopped);
+        return;
+    }
+    if (m_lock && m_lock->tryLock() == OutputLock::Try::Busy) {
+        if (m_sinceLockWait.hasExpired(qint64(m_options.lockWaitSeconds) * 1000))
+            onLockWaitOver();
+        else
+            QTimer::singleShot(LockRetryMs, this, &ImportCommand::lockThenImport);
+        return;
+    }
     m_sinceFirstTry.start();
     m_link.import(m_output);
+}
+
+void ImportCommand::onLockWaitOver()
+{
+    m_console.complain(QStringLiteral("Another download into %1 (%2) held its lock %3 for the whole %4 s wait; "
+                                      "nothing was done. If no download is running, remove %3, or give a longer "
+                                      "--lock-wait.")
+                           .arg(shown(m_output), m_lock->holder(), QDir::toNativeSeparators(m_lock->path()))
+                           .arg(m_options.lockWaitSeconds));
+    end(OutputBusy);
 }
 
 void ImportCommand::onImportFinished(const IndicatorLink::ImportResult& result)
@@ -206,18 +240,25 @@ int ImportCommand::kept(const IndicatorLink::ImportResult& result)
         return NotWritten;
     }
     if (result.savedTo == m_output) {
-        const QString line = summary(result,
-                                     isStandardOutput(m_output) ? QStringLiteral("written to")
-                                     : m_options.append         ? QStringLiteral("added to")
-                                                                : QStringLiteral("saved to"),
-                                     shown(m_output));
+        QString line = summary(result,
+                               isStandardOutput(m_output) ? QStringLiteral("written to")
+                               : m_options.append         ? QStringLiteral("added to")
+                                                          : QStringLiteral("saved to"),
+                               shown(m_output));
+        QString shared;
+        if (m_added) {
+            line = newRecordsSummary(result, shown(m_output));
+            if (m_added->sharedNothing)
+                shared = QStringLiteral("; the dump shared nothing with the end of the file (the indicator's memory "
+                                        "was cleared, or it is another indicator)");
+        }
         if (result.linkLost) {
-            tell(QStringLiteral("Partial: ") + line + QStringLiteral(" before the link was lost"));
+            tell(QStringLiteral("Partial: ") + line + QStringLiteral(" before the link was lost") + shared);
             m_console.complain(result.lostReason);
             return LinkLost;
         }
         if (!m_options.quiet)
-            tell(line);
+            tell(line + shared);
         return Saved;
     }
     const QString partial = result.linkLost ? QStringLiteral("Partial (the link was lost): ") : QString();
@@ -240,6 +281,13 @@ bool ImportCommand::writeReply(const QString& path, const QByteArray& reply, QSt
         return m_console.writeData(reply + "\r\n", error);
     if (m_options.append && path == m_output)
         return DumpFile::append(path, reply, Messages(), error);
+    if (m_options.appendNew && path == m_output) {
+        NewRecords::Plan added;
+        if (!DumpFile::appendNew(path, reply, Messages(), &added, error))
+            return false;
+        m_added = added;
+        return true;
+    }
     return DumpFile::save(path, reply, Messages(), error);
 }
 
@@ -295,6 +343,16 @@ QString ImportCommand::summary(const IndicatorLink::ImportResult& result, const 
         .arg(records == 1 ? QStringLiteral("record") : QStringLiteral("records"))
         .arg(result.bytes)
         .arg(m_port, m_baud, how, where);
+}
+
+QString ImportCommand::newRecordsSummary(const IndicatorLink::ImportResult& result, const QString& where) const
+{
+    return QStringLiteral("%1 new %2 (of %3 in the dump, %4 bytes) from %5 at %6 baud added to %7")
+        .arg(m_added->newRecords)
+        .arg(m_added->newRecords == 1 ? QStringLiteral("record") : QStringLiteral("records"))
+        .arg(m_added->dumpRecords)
+        .arg(result.bytes)
+        .arg(m_port, m_baud, where);
 }
 
 } // namespace Cli

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "cli/OutputLock.h"
 #include "link/IndicatorLink.h"
+#include "link/NewRecords.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace Cli {
@@ -26,6 +29,8 @@ class ImportCommand : public QObject {
 public:
     // How long a port in use by another program is tried again.
     static constexpr int BusyRetryMs = 2000;
+    // How often a lock held by another run is tried again.
+    static constexpr int LockRetryMs = 100;
 
     ImportCommand(const Options& options, Console& console);
 
@@ -43,6 +48,10 @@ signals:
 
 private:
     void end(int status);
+    // Takes the output file's lock, waiting for another run up to the
+    // limit, then begins the download.
+    void lockThenImport();
+    void onLockWaitOver();
     void onProgress(qint64 bytes);
     void onImportFinished(const IndicatorLink::ImportResult& result);
     // The exit status when there is no reply to keep; nothing when there is.
@@ -58,6 +67,8 @@ private:
     QString chosenOutput();
     // "250 records (23252 bytes) from COM3 at 9600 baud <how> <where>"
     QString summary(const IndicatorLink::ImportResult& result, const QString& how, const QString& where) const;
+    // The same for --append-new, with what the dump shared with the file.
+    QString newRecordsSummary(const IndicatorLink::ImportResult& result, const QString& where) const;
 
     Options m_options;
     Console& m_console;
@@ -69,6 +80,9 @@ private:
     QString m_rescueStamp;
     QStringList m_rescueFolders;
     bool m_standardOutputTried = false;
+    std::unique_ptr<OutputLock> m_lock;
+    QElapsedTimer m_sinceLockWait;
+    std::optional<NewRecords::Plan> m_added; // what --append-new added to the output
 };
 
 } // namespace Cli

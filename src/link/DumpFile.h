@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace NewRecords {
+struct Plan;
+}
+
 // The destination file of an import: the reply byte for byte, then CR LF.
 namespace DumpFile {
 
@@ -17,6 +21,14 @@ bool save(const QString& path, const QByteArray& reply, const Messages& texts, Q
 // write after a sync, so that a crash never leaves half a record; a short
 // write is undone and reported. On failure returns false and a reason.
 bool append(const QString& path, const QByteArray& reply, const Messages& texts, QString* error = nullptr);
+
+// Adds to `path` (created when missing) only the records of the reply that
+// it does not end with yet, by NewRecords::plan(), with the guarantees of
+// append(); nothing after the reply's last line end, and no CR LF of its
+// own, so that the file ends as the indicator sent its last record and the
+// next dump finds where it continues. *plan tells what was added.
+bool appendNew(const QString& path, const QByteArray& reply, const Messages& texts, NewRecords::Plan* plan,
+               QString* error = nullptr);
 
 // Records in a reply: one for every line end, CR LF, LF or CR alike, since
 // indicators end their records in any of the three. A last record without a

@@ -81,9 +81,10 @@ private slots:
             QVERIFY2(r.status == 0, said(r));
             QCOMPARE(r.err, QByteArray());
             for (const char* text : {"--import", "--list-ports", "--port <port>", "--baud <rate>", "--output <file>",
-                                     "--append", "--quiet", "--version", "Exit status"})
+                                     "--append", "--append-new", "--lock-wait <seconds>", "--quiet", "--version",
+                                     "Exit status"})
                 QVERIFY2(r.out.contains(text), text);
-            for (int status = 0; status <= 5; ++status)
+            for (int status = 0; status <= 6; ++status)
                 QVERIFY2(r.out.contains("\n  " + QByteArray::number(status) + "  "), r.out);
         }
     }

@@ -149,6 +149,13 @@ def check_zip(path):
             if needle not in text:
                 problems.append(f"README.txt does not mention {needle}")
 
+        # Batch files and the stations example are read by cmd.exe: CR LF throughout.
+        for name in ("register-stations.cmd", "stations-example.txt"):
+            if name not in files:
+                problems.append(f"{name} is missing")
+            elif read(name).count(b"\n") != read(name).count(b"\r\n"):
+                problems.append(f"{name} has lines ending in LF alone")
+
         for exe in ("pesades.exe", "pesades-cli.exe"):
             if exe in files:
                 check_executable(exe, read(exe), problems)

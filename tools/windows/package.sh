@@ -20,7 +20,8 @@ x86_64-w64-mingw32-strip "$stage/pesades.exe" "$stage/pesades-cli.exe"
 "$here/deploy.sh" "$stage"
 # Symbols stay out of the package (the compiler runtime carries 20 MB of them).
 find "$stage" -iname '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
-cp "$root/packaging/windows/README.txt" "$stage/"
+cp "$root/packaging/windows/README.txt" "$root/packaging/windows/register-stations.cmd" \
+  "$root/packaging/windows/stations-example.txt" "$stage/"
 cp "$root/assets/app.ico" "$build/package/"
 "$here/notices.sh" "$stage"
 
