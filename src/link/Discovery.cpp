@@ -3,6 +3,7 @@
 #include "link/ComBascula.h"
 #include "link/PortText.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -68,8 +69,13 @@ PortTrial tryPort(ComBascula& com, int portNumber)
 PortSearch searchSerialPorts(ComBascula& com)
 {
     PortSearch search;
-    std::optional<QMap<int, QString>> mapped;
-    for (int n = PortMap::FirstPort; n <= LastListedPort; ++n) {
+    std::optional<QMap<int, QString>> mapped = com.portMap().mapping();
+    QList<int> numbers = mapped->keys();
+    for (int n = PortMap::FirstPort; n <= AlwaysTriedPorts; ++n)
+        if (!mapped->contains(n))
+            numbers << n;
+    std::sort(numbers.begin(), numbers.end());
+    for (int n : std::as_const(numbers)) {
         const PortTrial trial = tryOnePort(com, n, mapped);
         if (trial.listed())
             search.listed << portName(n);
@@ -78,7 +84,23 @@ PortSearch searchSerialPorts(ComBascula& com)
         if (trial.found == PortTrial::Found::Rejected)
             search.rejected.append(RejectedPort{n, trial.number, trial.reason});
     }
+    const QMap<int, AdapterDetails> adapters = com.portMap().adapters();
+    for (auto it = adapters.cbegin(); it != adapters.cend(); ++it)
+        if (search.listed.contains(portName(it.key())))
+            search.adapters.insert(it.key(), it.value());
     return search;
+}
+
+std::optional<MovedAdapter> findMovedAdapter(ComBascula& com, int savedPort, const QString& identity)
+{
+    if (identity.isEmpty() || tryPort(com, savedPort).listed())
+        return std::nullopt;
+    // Still behind the saved number (a device that may not be opened, say):
+    // nothing moved, and the error says what is wrong there.
+    const QList<int> ports = com.portMap().portsOfAdapter(identity);
+    if (ports.size() != 1 || ports.constFirst() == savedPort || !tryPort(com, ports.constFirst()).listed())
+        return std::nullopt;
+    return MovedAdapter{savedPort, ports.constFirst(), com.portMap().adapters().value(ports.constFirst())};
 }
 
 QStringList FindSerialPorts(ComBascula& com) { return searchSerialPorts(com).listed; }

@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <cstdio>
@@ -66,6 +68,64 @@ int entryForSavedPort(QComboBox* box, ComBascula& com, const QString& port, QStr
     return entry;
 }
 
+// Where the port list keeps the short line it shows beside a port.
+constexpr int AdapterLineRole = Qt::UserRole + 1;
+
+// What the system knows of an adapter, one fact a line, in the user's language.
+QString adapterText(const AdapterDetails& adapter)
+{
+    QStringList lines;
+    if (!adapter.description.isEmpty())
+        lines << MessageText("PortAdapter", QStringLiteral("Adapter: %1")).arg(adapter.description);
+    if (!adapter.manufacturer.isEmpty())
+        lines << MessageText("PortMaker", QStringLiteral("Maker: %1")).arg(adapter.manufacturer);
+    if (!adapter.serialNumber.isEmpty())
+        lines << MessageText("PortSerialNumber", QStringLiteral("Serial number: %1")).arg(adapter.serialNumber);
+    if (adapter.hasUsbIds())
+        lines << QStringLiteral("USB ") + adapter.usbIds();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Shown beside the port in the open list: the adapter's name, and its
+// serial number, which tells twins apart.
+QString adapterLine(const AdapterDetails& adapter)
+{
+    QString line = adapter.description.isEmpty() ? adapter.manufacturer : adapter.description;
+    if (!adapter.serialNumber.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(%1)").arg(adapter.serialNumber);
+    return line;
+}
+
+// The open port list: each port with its adapter's line after it.
+class PortListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const QString line = index.data(AdapterLineRole).toString(); !line.isEmpty())
+            option->text += QStringLiteral("   ") + line;
+    }
+};
+
+// Keeps what identifies the adapter behind the port being saved, so that
+// the next start finds it under another number. A port that leads to no
+// device now (its adapter unplugged) keeps the identity saved with its
+// number; nothing is written where nothing was kept.
+std::optional<QString> saveAdapterOf(const PortMap& map, const QString& portText, const QString& portBefore)
+{
+    const std::optional<int> number = portNumberOfText(portText);
+    const QString saved = SavedChoices::adapter();
+    QString identity = number ? map.adapterIdentity(*number) : QString();
+    if (identity.isEmpty() && number && portBefore.toInt() == *number && map.deviceToOpen(*number, nullptr).isEmpty())
+        identity = saved;
+    if (identity == saved)
+        return std::nullopt;
+    return SavedChoices::saveAdapter(identity);
+}
+
 // Why start-up cannot go on: what is wrong with the saved port, then every
 // other port that is there but cannot be used, each with its fix.
 QString startupProblems(const QString& savedPortProblem, const QList<RejectedPort>& rejected)
@@ -91,6 +151,7 @@ FrmInicio::FrmInicio(QWidget* parent) : QWidget(parent)
         std::_Exit(0);
     };
     buildControls();
+    ComboComPort->setItemDelegate(new PortListDelegate(ComboComPort));
     m_link->com().portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
     m_link->setLineChoice([this] {
         return IndicatorLink::LineChoice{ComboComPort->currentText(), ComboBaud->currentText()};
@@ -172,10 +233,17 @@ bool FrmInicio::Form_Load()
     const PortSearch ports = m_link->findPorts();
     ComboComPort->clear();
     ComboComPort->addItems(ports.listed);
+    m_portAdapters = ports.adapters;
+    describePorts();
 
     const QString port = SavedChoices::port();
     QString savedPortProblem;
-    int portEntry = showFirstEntryContaining(ComboComPort, port);
+    const int movedTo = acceptMovedAdapter(port);
+    int portEntry = movedTo > 0 ? ComboComPort->findText(portName(movedTo)) : -1;
+    if (portEntry >= 0)
+        ComboComPort->setCurrentIndex(portEntry);
+    else
+        portEntry = showFirstEntryContaining(ComboComPort, port);
     if (portEntry < 0)
         portEntry = entryForSavedPort(ComboComPort, m_link->com(), port, &savedPortProblem);
     if (portEntry < 0) {
@@ -192,7 +260,10 @@ bool FrmInicio::Form_Load()
     bool isNumber = false;
     const int saved = port.toInt(&isNumber);
     const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
-    m_link->selectPort(usable ? portName(saved) : ComboComPort->itemText(portEntry));
+    m_link->selectPort(usable && movedTo <= 0 ? portName(saved) : ComboComPort->itemText(portEntry));
+    // The choice differs from the saved one: the next Save stores it.
+    if (movedTo > 0)
+        cmdSavePortSettings->setEnabled(true);
 
     const QString savedBaud = SavedChoices::baud();
     const SavedChoice::SavedBaud baud = SavedChoice::baudForSaved(savedBaud, LineSettings::isBaudText(savedBaud));
@@ -208,6 +279,38 @@ bool FrmInicio::Form_Load()
 
     Origen_Datos->setText(DefaultDestinationPath());
     return true;
+}
+
+int FrmInicio::acceptMovedAdapter(const QString& savedPort)
+{
+    bool isNumber = false;
+    const int saved = savedPort.toInt(&isNumber);
+    if (!isNumber || ComboComPort->findText(portName(saved)) >= 0)
+        return 0;
+    const auto moved = findMovedAdapter(m_link->com(), saved, SavedChoices::adapter());
+    if (!moved || ComboComPort->findText(portName(moved->to)) < 0)
+        return 0;
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    MessageText("AdapterMoved", QStringLiteral("The adapter of %1 is now %2. Use %2?"))
+                        .arg(portName(moved->from), portName(moved->to)),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setObjectName(QStringLiteral("AdapterMoved"));
+    box.setInformativeText(adapterText(moved->adapter));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    Keyboard::markButtons(box);
+    return box.exec() == QMessageBox::Yes ? moved->to : 0;
+}
+
+void FrmInicio::describePorts()
+{
+    for (int i = 0; i < ComboComPort->count(); ++i) {
+        const AdapterDetails adapter = m_portAdapters.value(portNumberOfText(ComboComPort->itemText(i)).value_or(0));
+        ComboComPort->setItemData(i, adapterText(adapter), Qt::ToolTipRole);
+        ComboComPort->setItemData(i, adapterLine(adapter), AdapterLineRole);
+    }
+    // The list shows each adapter beside its port: wide enough for the longest.
+    ComboComPort->view()->setMinimumWidth(ComboComPort->view()->sizeHintForColumn(0));
 }
 
 void FrmInicio::closeEvent(QCloseEvent* event)
@@ -235,6 +338,7 @@ void FrmInicio::optLenguage_Click(int index)
     LoadLanguage(AppTexts.LanguageFile, *this);
     m_inUseCaption = MessageText("PortInUse", QStringLiteral("Port in use"));
     showLinkStateCaption();
+    describePorts();
     QtTexts::use(english);
     optLenguage[0]->setEnabled(true);
     optLenguage[1]->setEnabled(true);
@@ -343,12 +447,14 @@ void FrmInicio::saveChoices()
 {
     cmdSavePortSettings->setEnabled(false);
     // Both are written whichever failed, as they stand in the lists.
+    const QString portBefore = SavedChoices::port();
     const auto portNotSaved = SavedChoices::savePort(portNumberText(ComboComPort->currentText()));
     const auto baudNotSaved = SavedChoices::saveBaud(ComboBaud->currentText());
-    if (!portNotSaved && !baudNotSaved)
+    const auto adapterNotSaved = saveAdapterOf(m_link->com().portMap(), ComboComPort->currentText(), portBefore);
+    if (!portNotSaved && !baudNotSaved && !adapterNotSaved)
         return;
     cmdSavePortSettings->setEnabled(true);
-    warnSettingsNotSaved(portNotSaved ? *portNotSaved : *baudNotSaved);
+    warnSettingsNotSaved(portNotSaved ? *portNotSaved : baudNotSaved ? *baudNotSaved : *adapterNotSaved);
 }
 
 void FrmInicio::warnSettingsNotSaved(const QString& reason)

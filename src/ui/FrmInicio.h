@@ -1,8 +1,10 @@
 #pragma once
 
 #include "link/IndicatorLink.h"
+#include "link/PortAdapters.h"
 #include "settings/LoadLanguage.h"
 
+#include <QMap>
 #include <QWidget>
 
 #include <array>
@@ -86,6 +88,12 @@ private:
     void warnSettingsNotSaved(const QString& reason);
     void warnSavedBaudNotARate(const QString& saved, const QString& shown);
     void showLinkStateCaption();
+    // Each port entry with what the system knows of its adapter, in the
+    // current language.
+    void describePorts();
+    // The saved port is missing and its adapter is behind another number:
+    // that number when the user agrees to use it, else 0.
+    int acceptMovedAdapter(const QString& savedPort);
 
     // Controls, named as the user's documentation and the tests know them.
     QPushButton* cmdEnd;
@@ -130,4 +138,5 @@ private:
     LinkMonitor::Answer m_lastAnswer = LinkMonitor::Answer::NoPort;
     QString m_disconnectedCaption;
     QString m_inUseCaption;
+    QMap<int, AdapterDetails> m_portAdapters;
 };

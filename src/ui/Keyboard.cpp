@@ -80,7 +80,9 @@ void markButtons(QMessageBox& box)
         const char* key;
     } captions[] = {{QMessageBox::Save, "ButtonSave"},
                     {QMessageBox::Discard, "ButtonDiscard"},
-                    {QMessageBox::Ok, "ButtonOk"}};
+                    {QMessageBox::Ok, "ButtonOk"},
+                    {QMessageBox::Yes, "ButtonYes"},
+                    {QMessageBox::No, "ButtonNo"}};
     for (const auto& c : captions)
         if (QAbstractButton* b = box.button(c.button))
             if (const QString text = MessageText(c.key, QString()); !text.isEmpty())
