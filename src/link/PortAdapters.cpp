@@ -105,9 +105,9 @@ QString identity(const AdapterDetails& adapter, const QList<AdapterDetails>& pre
 
 bool matches(const AdapterDetails& adapter, const QString& identity)
 {
-    if (identity.startsWith(SerialPrefix))
+    if (identity.startsWith(SerialPrefix, Qt::CaseInsensitive))
         return !adapter.serialNumber.isEmpty() && adapter.serialNumber == identity.mid(SerialPrefix.size());
-    if (identity.startsWith(UsbPrefix))
+    if (identity.startsWith(UsbPrefix, Qt::CaseInsensitive))
         return adapter.hasUsbIds() && adapter.serialNumber.isEmpty()
                && adapter.usbIds().compare(identity.mid(UsbPrefix.size()), Qt::CaseInsensitive) == 0;
     return false;
