@@ -145,10 +145,10 @@ std::optional<MovedAdapter> findMovedAdapter(ComBascula& com, int savedPort, con
 {
     if (identity.isEmpty() || tryPort(com, savedPort).listed())
         return std::nullopt;
-    // Still behind the saved number (a device that may not be opened, say):
-    // nothing moved, and the error says what is wrong there.
+    // An adapter still behind the saved number (one that may not be opened,
+    // say) fails the trial below as the saved port did: nothing moved.
     const QList<int> ports = com.portMap().portsOfAdapter(identity);
-    if (ports.size() != 1 || ports.constFirst() == savedPort || !tryPort(com, ports.constFirst()).listed())
+    if (ports.size() != 1 || !tryPort(com, ports.constFirst()).listed())
         return std::nullopt;
     return MovedAdapter{savedPort, ports.constFirst(), com.portMap().adapters().value(ports.constFirst())};
 }

@@ -6,6 +6,7 @@
 #include "TestPorts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <algorithm>
@@ -186,6 +187,24 @@ private slots:
             QVERIFY(!moved->adapter.isEmpty());
         }
         QVERIFY(!com.PortOpen());
+    }
+
+    // The saved adapter is behind a port that cannot be used (here a file
+    // that is no serial device): it is no better than the missing one.
+    void movedToAPortThatCannotBeUsed()
+    {
+        TestFolder folder;
+        folder.write(QStringLiteral("not-a-device"), "");
+        const QString file = QFileInfo(folder.file(QStringLiteral("not-a-device"))).canonicalFilePath();
+        QVERIFY(QFile::link(file, folder.portLink(7)));
+        ComBascula com;
+        useTestPorts(com.portMap(), folder);
+        // The system names its devices under /dev; this one leads out of it.
+        com.portMap().setSystemPorts(QList<SystemPort>{
+            {QStringLiteral("..") + file, AdapterDetails{"FT232R USB UART", "FTDI", "A1", 0x0403, 0x6001}}});
+        QCOMPARE(com.portMap().portsOfAdapter(QStringLiteral("serial:A1")), QList<int>{7});
+        QVERIFY(!tryPort(com, 7).listed());
+        QVERIFY(!findMovedAdapter(com, 5, QStringLiteral("serial:A1")));
     }
 
     void nothingThere()
