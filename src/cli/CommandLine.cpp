@@ -40,8 +40,8 @@ int listPorts(const Options& options, Console& console)
     if (options.quiet)
         return Saved;
     if (search.listed.isEmpty())
-        console.note(noUsablePort(QStringLiteral("No usable serial port."),
-                                  search, whereAPortComesFrom(com.portMap().portsFolder())));
+        console.note(noUsablePort(QStringLiteral("No usable serial port."), search,
+                                  whereAPortComesFrom(com.portMap().portsFolder())));
     else
         for (const RejectedPort& port : search.rejected)
             console.note(port.reason);

@@ -82,8 +82,7 @@ std::optional<QString> ImportCommand::chosenPort()
     if (!named.isEmpty()) {
         // The saved port is missing but its adapter is plugged in elsewhere:
         // what the window would offer, taken without asking.
-        const auto moved =
-            findMovedAdapter(m_link.com(), portNumberOfText(named).value_or(0), SavedChoices::adapter());
+        const auto moved = findMovedAdapter(m_link.com(), portNumberOfText(named).value_or(0), SavedChoices::adapter());
         if (!moved)
             return named;
         m_console.complain(QStringLiteral("The adapter of %1 (%2) is now %3: %3 is used. Save the port in the "

@@ -13,6 +13,7 @@
 #include "ui/FileDialogComponent.h"
 #include "ui/Keyboard.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QAbstractItemView>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -231,21 +231,12 @@ bool FrmInicio::Form_Load()
     }
 
     const PortSearch ports = m_link->findPorts();
-    ComboComPort->clear();
-    ComboComPort->addItems(ports.listed);
-    m_portAdapters = ports.adapters;
-    describePorts();
+    showPorts(ports);
 
     const QString port = SavedChoices::port();
     QString savedPortProblem;
-    const int movedTo = acceptMovedAdapter(port);
-    int portEntry = movedTo > 0 ? ComboComPort->findText(portName(movedTo)) : -1;
-    if (portEntry >= 0)
-        ComboComPort->setCurrentIndex(portEntry);
-    else
-        portEntry = showFirstEntryContaining(ComboComPort, port);
-    if (portEntry < 0)
-        portEntry = entryForSavedPort(ComboComPort, m_link->com(), port, &savedPortProblem);
+    int movedTo = 0;
+    const int portEntry = savedPortEntry(port, &movedTo, &savedPortProblem);
     if (portEntry < 0) {
         m_link->stopProbing();
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
@@ -255,15 +246,7 @@ bool FrmInicio::Form_Load()
         box.exec();
         return false;
     }
-    // A value that is no usable port number (none saved yet, or a stray
-    // text) selects the port of the entry that contains it.
-    bool isNumber = false;
-    const int saved = port.toInt(&isNumber);
-    const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
-    m_link->selectPort(usable && movedTo <= 0 ? portName(saved) : ComboComPort->itemText(portEntry));
-    // The choice differs from the saved one: the next Save stores it.
-    if (movedTo > 0)
-        cmdSavePortSettings->setEnabled(true);
+    selectSavedPort(port, portEntry, movedTo);
 
     const QString savedBaud = SavedChoices::baud();
     const SavedChoice::SavedBaud baud = SavedChoice::baudForSaved(savedBaud, LineSettings::isBaudText(savedBaud));
@@ -279,6 +262,39 @@ bool FrmInicio::Form_Load()
 
     Origen_Datos->setText(DefaultDestinationPath());
     return true;
+}
+
+void FrmInicio::showPorts(const PortSearch& ports)
+{
+    ComboComPort->clear();
+    ComboComPort->addItems(ports.listed);
+    m_portAdapters = ports.adapters;
+    describePorts();
+}
+
+int FrmInicio::savedPortEntry(const QString& port, int* movedTo, QString* problem)
+{
+    *movedTo = acceptMovedAdapter(port);
+    if (const int moved = *movedTo > 0 ? ComboComPort->findText(portName(*movedTo)) : -1; moved >= 0) {
+        ComboComPort->setCurrentIndex(moved);
+        return moved;
+    }
+    *movedTo = 0;
+    const int entry = showFirstEntryContaining(ComboComPort, port);
+    return entry >= 0 ? entry : entryForSavedPort(ComboComPort, m_link->com(), port, problem);
+}
+
+void FrmInicio::selectSavedPort(const QString& port, int portEntry, int movedTo)
+{
+    // A value that is no usable port number (none saved yet, or a stray
+    // text) selects the port of the entry that contains it.
+    bool isNumber = false;
+    const int saved = port.toInt(&isNumber);
+    const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
+    m_link->selectPort(usable && movedTo <= 0 ? portName(saved) : ComboComPort->itemText(portEntry));
+    // The choice differs from the saved one: the next Save stores it.
+    if (movedTo > 0)
+        cmdSavePortSettings->setEnabled(true);
 }
 
 int FrmInicio::acceptMovedAdapter(const QString& savedPort)

@@ -88,6 +88,12 @@ private:
     void warnSettingsNotSaved(const QString& reason);
     void warnSavedBaudNotARate(const QString& saved, const QString& shown);
     void showLinkStateCaption();
+    void showPorts(const PortSearch& ports);
+    // The entry of the saved port, shown; -1 with why when there is none.
+    // `movedTo` is the adapter's new port when the user took it, else 0.
+    int savedPortEntry(const QString& port, int* movedTo, QString* problem);
+    // Hands the saved port (or the entry's) to the link.
+    void selectSavedPort(const QString& port, int portEntry, int movedTo);
     // Each port entry with what the system knows of its adapter, in the
     // current language.
     void describePorts();
