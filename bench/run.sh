@@ -3,7 +3,8 @@
 #   (a) a 10 MB dump unpaced and (b) a 100 KB dump paced at 115200 baud, each
 #       downloaded by this utility's import and by a plain pyserial script;
 #   (c) the CPU the once-a-second probe uses while idle;
-#   (d) the start-up port search;
+#   (d) the start-up port search, with nothing attached and with 16 and 64
+#       ports present;
 #   (e) the 10 MB dump imported through the real program's window (clicked in
 #       a private X display), beside the same import without the window and
 #       the pyserial script;
@@ -293,8 +294,9 @@ discovery_row() {
     awk -F= -v label="$label" '
         { v[$1] = $2 }
         END {
-            printf "  %-40s %9.2f ms %9.2f ms %9.2f ms   %-10s %-9s %s\n", label, v["median_ms"], v["min_ms"], v["max_ms"],
-                v["found"] == "" ? "none" : v["found"], "< 100 ms", v["median_ms"] < 100 ? "met" : "MISSED"
+            found = v["count"] == 0 ? "none" : v["count"] == 1 ? v["found"] : v["count"] " ports"
+            printf "  %-44s %9.2f ms %9.2f ms %9.2f ms   %-10s %-9s %s\n", label, v["median_ms"], v["min_ms"], v["max_ms"],
+                found, "< 100 ms", v["median_ms"] < 100 ? "met" : "MISSED"
         }' "$WORK/discovery.out"
 }
 
@@ -322,10 +324,12 @@ idle_row "answering indicator (for comparison)" ""
 stop_sim
 echo
 
-echo "(d) port search COM1..COM16 with nothing attached"
-printf '  %-40s %12s %12s %12s   %-10s %s\n' "" "median" "min" "max" "found" "target"
-discovery_row "ports folder only"
-discovery_row "system ports as the window" --system-ports
+echo "(d) port search (COM1..COM16 and every port the system or the ports folder has)"
+printf '  %-44s %12s %12s %12s   %-10s %s\n' "" "median" "min" "max" "found" "target"
+discovery_row "nothing attached, ports folder only"
+discovery_row "nothing attached, system ports as the window" --system-ports
+discovery_row "16 ports present (COM1..COM16)" --present 16
+discovery_row "64 ports present (COM1..COM64)" --present 64
 
 echo
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then

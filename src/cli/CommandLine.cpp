@@ -29,16 +29,19 @@ int listPorts(const Options& options, Console& console)
     com.portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
     const PortSearch search = searchSerialPorts(com);
     for (const QString& port : search.listed) {
-        const QString mapped = com.portMap().devicePath(portNumberOfText(port).value_or(0));
+        const int number = portNumberOfText(port).value_or(0);
+        const QString mapped = com.portMap().devicePath(number);
         const QString device = QFileInfo(mapped).canonicalFilePath();
+        const QString adapter = search.adapters.value(number).summary();
         console.say(port + QStringLiteral("  ") + QDir::toNativeSeparators(device.isEmpty() ? mapped : device)
+                    + (adapter.isEmpty() ? QString() : QStringLiteral("  ") + adapter)
                     + (search.inUse.contains(port) ? QStringLiteral("  (in use by another program now)") : QString()));
     }
     if (options.quiet)
         return Saved;
     if (search.listed.isEmpty())
-        console.note(noUsablePort(QStringLiteral("No usable serial port among COM1 to COM%1.").arg(LastListedPort),
-                                  search, whereAPortComesFrom(com.portMap().portsFolder())));
+        console.note(noUsablePort(QStringLiteral("No usable serial port."), search,
+                                  whereAPortComesFrom(com.portMap().portsFolder())));
     else
         for (const RejectedPort& port : search.rejected)
             console.note(port.reason);

@@ -7,6 +7,7 @@
 #include "link/Discovery.h"
 #include "link/DumpFile.h"
 #include "link/LineSettings.h"
+#include "link/PortText.h"
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
 #include "settings/LoadLanguage.h"
@@ -77,8 +78,17 @@ std::optional<QString> ImportCommand::chosenPort()
         return m_options.port;
     const QString saved = SavedChoices::port();
     const QString named = portTextOf(saved);
-    if (!named.isEmpty())
-        return named;
+    if (!named.isEmpty()) {
+        // The saved port is missing but its adapter is plugged in elsewhere:
+        // what the window would offer, taken without asking.
+        const auto moved = findMovedAdapter(m_link.com(), portNumberOfText(named).value_or(0), SavedChoices::adapter());
+        if (!moved)
+            return named;
+        m_console.complain(QStringLiteral("The adapter of %1 (%2) is now %3: %3 is used. Save the port in the "
+                                          "window to keep it.")
+                               .arg(named, moved->adapter.summary(), portName(moved->to)));
+        return portName(moved->to);
+    }
     // Nothing usable saved: as at the window's start, the first listed port
     // whose name contains the saved text (any listed port when none is saved).
     const PortSearch search = m_link.findPorts();

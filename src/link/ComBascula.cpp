@@ -32,6 +32,19 @@ void ComBascula::requireClosed(const char* messageKey, const QString& english) c
         throw CommError(CommError::NotWhileOpen, m_texts.text(messageKey, english));
 }
 
+std::unique_ptr<ComBascula> ComBascula::twin() const
+{
+    std::unique_ptr<LineTransport> line = m_line->another();
+    if (!line)
+        return nullptr;
+    auto copy = std::make_unique<ComBascula>(std::move(line));
+    copy->m_map = m_map;
+    copy->m_settings = m_settings;
+    copy->m_commPort = m_commPort;
+    copy->m_texts = m_texts;
+    return copy;
+}
+
 void ComBascula::setCommPort(int portNumber)
 {
     requireClosed("PortClosedOnly", QStringLiteral("The port can only be changed while it is closed."));

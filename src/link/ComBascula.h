@@ -68,6 +68,11 @@ public:
 
     LinkState state() const { return m_state; }
 
+    // A closed component with the same port map and line settings on a
+    // fresh line of the same kind, owned by the calling thread; none when
+    // the line cannot be had twice.
+    std::unique_ptr<ComBascula> twin() const;
+
 signals:
     void OnComm();
     // Once per opening, when the device goes away while the port is open.

@@ -3,7 +3,12 @@
 #include "link/ComBascula.h"
 #include "link/PortText.h"
 
+#include <QThreadPool>
+
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -65,12 +70,63 @@ PortTrial tryPort(ComBascula& com, int portNumber)
     return tryOnePort(com, portNumber, mapped);
 }
 
+namespace {
+
+// Trying a port takes milliseconds of waiting (the lock file every program
+// checks is written through to the disk, a driver wakes up), little of it
+// work: several ports are tried at once, each on a twin of the component.
+constexpr int TrialsAtOnce = 8;
+
+std::vector<PortTrial> tryPorts(ComBascula& com, const QList<int>& numbers, const QMap<int, QString>& mapped)
+{
+    std::vector<PortTrial> trials(size_t(numbers.size()));
+    std::optional<QMap<int, QString>> known = mapped;
+    // A number nothing stands behind is answered at once: no thread for it.
+    QList<qsizetype> devices;
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        if (mapped.contains(numbers[i]))
+            devices << i;
+        else
+            trials[size_t(i)] = tryOnePort(com, numbers[i], known);
+    if (devices.size() > 1 && com.twin()) {
+        QThreadPool pool;
+        pool.setMaxThreadCount(int(qMin<qsizetype>(TrialsAtOnce, devices.size())));
+        for (const qsizetype i : std::as_const(devices))
+            pool.start([&com, &trials, &numbers, &mapped, i] {
+                const std::unique_ptr<ComBascula> twin = com.twin();
+                std::optional<QMap<int, QString>> own = mapped;
+                trials[size_t(i)] = tryOnePort(*twin, numbers[i], own);
+            });
+        pool.waitForDone();
+    } else {
+        for (const qsizetype i : std::as_const(devices))
+            trials[size_t(i)] = tryOnePort(com, numbers[i], known);
+    }
+    // The component is left at the last number, as though it had tried them
+    // all itself in order.
+    try {
+        if (!numbers.isEmpty())
+            com.setCommPort(numbers.constLast());
+    } catch (const CommError&) {
+    }
+    return trials;
+}
+
+} // namespace
+
 PortSearch searchSerialPorts(ComBascula& com)
 {
     PortSearch search;
-    std::optional<QMap<int, QString>> mapped;
-    for (int n = PortMap::FirstPort; n <= LastListedPort; ++n) {
-        const PortTrial trial = tryOnePort(com, n, mapped);
+    const QMap<int, QString> mapped = com.portMap().mapping();
+    QList<int> numbers = mapped.keys();
+    for (int n = PortMap::FirstPort; n <= AlwaysTriedPorts; ++n)
+        if (!mapped.contains(n))
+            numbers << n;
+    std::sort(numbers.begin(), numbers.end());
+    const std::vector<PortTrial> trials = tryPorts(com, numbers, mapped);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const int n = numbers[i];
+        const PortTrial& trial = trials[size_t(i)];
         if (trial.listed())
             search.listed << portName(n);
         if (trial.found == PortTrial::Found::InUse)
@@ -78,7 +134,23 @@ PortSearch searchSerialPorts(ComBascula& com)
         if (trial.found == PortTrial::Found::Rejected)
             search.rejected.append(RejectedPort{n, trial.number, trial.reason});
     }
+    const QMap<int, AdapterDetails> adapters = com.portMap().adapters();
+    for (auto it = adapters.cbegin(); it != adapters.cend(); ++it)
+        if (search.listed.contains(portName(it.key())))
+            search.adapters.insert(it.key(), it.value());
     return search;
+}
+
+std::optional<MovedAdapter> findMovedAdapter(ComBascula& com, int savedPort, const QString& identity)
+{
+    if (identity.isEmpty() || tryPort(com, savedPort).listed())
+        return std::nullopt;
+    // An adapter still behind the saved number (one that may not be opened,
+    // say) fails the trial below as the saved port did: nothing moved.
+    const QList<int> ports = com.portMap().portsOfAdapter(identity);
+    if (ports.size() != 1 || !tryPort(com, ports.constFirst()).listed())
+        return std::nullopt;
+    return MovedAdapter{savedPort, ports.constFirst(), com.portMap().adapters().value(ports.constFirst())};
 }
 
 QStringList FindSerialPorts(ComBascula& com) { return searchSerialPorts(com).listed; }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 // What the link needs of a line to the indicator, whatever carries it: open
 // a device with line settings, close it, write, take the bytes that are
 // ready, and say what went wrong by kind. It neither throws nor words a
@@ -42,6 +44,9 @@ public:
     virtual QByteArray takeAll() = 0;
     // The system's words for the last failure.
     virtual QString errorText() const = 0;
+    // A fresh, closed line of the same kind, owned by the calling thread, so
+    // that several ports can be tried at once; none when this kind cannot.
+    virtual std::unique_ptr<LineTransport> another() const { return nullptr; }
 
 signals:
     void readyRead();
@@ -65,6 +70,7 @@ public:
     qint64 bytesReady() const override { return m_port.bytesAvailable(); }
     QByteArray takeAll() override;
     QString errorText() const override { return m_errorText; }
+    std::unique_ptr<LineTransport> another() const override { return std::make_unique<SerialTransport>(); }
 
 private:
     void onError(QSerialPort::SerialPortError error);

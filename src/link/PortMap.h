@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/PortAdapters.h"
+
 #include <QElapsedTimer>
 #include <QMap>
 #include <QSet>
@@ -36,7 +38,11 @@ public:
     void setIncludeSystemPorts(bool include) { m_includeSystem = include; }
     // The system's serial device names (under /dev) as given, instead of
     // asking the system: lets tests see how they fill the numbers.
-    void setSystemDevices(std::optional<QStringList> names) { m_givenSystemDevices = std::move(names); }
+    void setSystemDevices(const std::optional<QStringList>& names);
+    // The same with what the system knows of each adapter. Adapters are
+    // looked up by device even when system devices fill no numbers, so a
+    // folder entry that leads to one shows its details.
+    void setSystemPorts(std::optional<QList<SystemPort>> ports) { m_givenSystemPorts = std::move(ports); }
 
     // The device path for COMn, or an empty text when nothing claims it.
     // The folder is looked at anew on every call and the system every few
@@ -51,6 +57,19 @@ public:
     // The whole mapping, port number to device path.
     QMap<int, QString> mapping() const;
 
+    // What the system knows of the device behind each mapped port, for the
+    // ports it knows anything of.
+    QMap<int, AdapterDetails> adapters() const;
+
+    // What identifies the adapter behind COMn among those present (see
+    // PortAdapters::identity); empty when nothing does.
+    QString adapterIdentity(int portNumber) const;
+
+    // The ports the adapter named by `identity` is behind now: one per
+    // device (its lowest number), so more than one means the identity
+    // cannot tell them apart.
+    QList<int> portsOfAdapter(const QString& identity) const;
+
     // The folder entry that claimed COMn earlier and is gone now; empty
     // when there is none.
     QString goneEntry(int portNumber) const;
@@ -61,13 +80,18 @@ public:
 private:
     QMap<int, QString> ownEntries() const;
     QStringList systemDevices() const;
+    QList<SystemPort> systemPorts() const;
+    // Where the system's device `name` is, in the form the mapping gives.
+    static QString systemLocation(const QString& name);
+    // One text per device, whichever way the mapping reaches it.
+    static QString deviceKey(const QString& mappedPath);
 
     QString m_folder;
     bool m_includeSystem = true;
     mutable QSet<int> m_claimed; // every number the folder has claimed
-    std::optional<QStringList> m_givenSystemDevices;
+    std::optional<QList<SystemPort>> m_givenSystemPorts;
     // Asking the system for its serial devices takes milliseconds; a port
-    // search asks sixteen times in a row, so an answer is kept briefly.
-    mutable QStringList m_systemDevices;
+    // search asks once per port, so an answer is kept briefly.
+    mutable QList<SystemPort> m_systemPorts;
     mutable QElapsedTimer m_systemAge;
 };

@@ -106,21 +106,32 @@ QMap<int, QString> PortMap::mapping() const
     return map;
 }
 
-QStringList PortMap::systemDevices() const
+QList<SystemPort> PortMap::systemPorts() const
 {
-    if (m_givenSystemDevices) {
-        QStringList names = *m_givenSystemDevices;
-        std::sort(names.begin(), names.end(), systemNameLess);
-        return names;
-    }
+    if (m_givenSystemPorts)
+        return *m_givenSystemPorts;
     if (!m_systemAge.isValid() || m_systemAge.hasExpired(SystemDevicesFreshMs)) {
-        m_systemDevices.clear();
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-            m_systemDevices << info.portName();
-        std::sort(m_systemDevices.begin(), m_systemDevices.end(), systemNameLess);
+        m_systemPorts = PortAdapters::fromSystem();
         m_systemAge.start();
     }
-    return m_systemDevices;
+    return m_systemPorts;
+}
+
+QStringList PortMap::systemDevices() const
+{
+    QStringList names;
+    for (const SystemPort& port : systemPorts())
+        names << port.name;
+    std::sort(names.begin(), names.end(), systemNameLess);
+    return names;
+}
+
+QString PortMap::systemLocation(const QString& name) { return QStringLiteral("/dev/") + name; }
+
+QString PortMap::deviceKey(const QString& mappedPath)
+{
+    const QString device = QFileInfo(mappedPath).canonicalFilePath();
+    return device.isEmpty() ? mappedPath : device;
 }
 
 QString PortMap::devicePath(int portNumber) const

@@ -11,13 +11,22 @@ PortMap::PortMap(QString portsFolder) : m_folder(std::move(portsFolder)) {}
 
 bool PortMap::systemNameLess(const QString& a, const QString& b) { return a < b; }
 
+QList<SystemPort> PortMap::systemPorts() const
+{
+    return m_givenSystemPorts ? *m_givenSystemPorts : PortAdapters::fromSystem();
+}
+
 QStringList PortMap::systemDevices() const
 {
     QStringList names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names << info.portName();
+    for (const SystemPort& port : systemPorts())
+        names << port.name;
     return names;
 }
+
+QString PortMap::systemLocation(const QString& name) { return QStringLiteral("\\\\.\\") + name.toUpper(); }
+
+QString PortMap::deviceKey(const QString& mappedPath) { return mappedPath.toUpper(); }
 
 QMap<int, QString> PortMap::mapping() const
 {

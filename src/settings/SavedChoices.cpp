@@ -15,6 +15,7 @@ struct Entry {
 constexpr Entry LanguageEntry{"LANGUAGE", "Language"};
 constexpr Entry PortEntry{"SERIAL", "Port"};
 constexpr Entry BaudEntry{"SERIAL", "Baud"};
+constexpr Entry AdapterEntry{"SERIAL", "Adapter"};
 
 const QString English = QStringLiteral("ENG");
 const QString Spanish = QStringLiteral("ESP");
@@ -52,6 +53,13 @@ std::optional<QString> savePort(const QString& portNumberText, const Messages& t
     bool isNumber = false;
     const int number = portNumberText.trimmed().toInt(&isNumber, 10);
     return write(PortEntry, isNumber ? QString::number(number) : portNumberText, texts);
+}
+
+QString adapter() { return read(AdapterEntry); }
+
+std::optional<QString> saveAdapter(const QString& identity, const Messages& texts)
+{
+    return write(AdapterEntry, identity, texts);
 }
 
 QString baud() { return read(BaudEntry); }

@@ -24,6 +24,12 @@ QString port();
 // next start finds the port; any other text as it stands.
 std::optional<QString> savePort(const QString& portNumberText, const Messages& texts);
 
+// What identifies the adapter behind the saved port ("serial:A1234567",
+// "usb:1a86:7523"), saved with it; empty when nothing does, or when the file
+// was saved before the program kept it.
+QString adapter();
+std::optional<QString> saveAdapter(const QString& identity, const Messages& texts);
+
 QString baud();
 std::optional<QString> saveBaud(const QString& baudText, const Messages& texts);
 

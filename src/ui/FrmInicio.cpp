@@ -13,6 +13,7 @@
 #include "ui/FileDialogComponent.h"
 #include "ui/Keyboard.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <cstdio>
@@ -66,6 +68,65 @@ int entryForSavedPort(QComboBox* box, ComBascula& com, const QString& port, QStr
     return entry;
 }
 
+// Where the port list keeps the short line it shows beside a port.
+constexpr int AdapterLineRole = Qt::UserRole + 1;
+
+// What the system knows of an adapter, one fact a line, in the user's language.
+QString adapterText(const AdapterDetails& adapter, const Messages& texts)
+{
+    QStringList lines;
+    if (!adapter.description.isEmpty())
+        lines << texts.text("PortAdapter", QStringLiteral("Adapter: %1")).arg(adapter.description);
+    if (!adapter.manufacturer.isEmpty())
+        lines << texts.text("PortMaker", QStringLiteral("Maker: %1")).arg(adapter.manufacturer);
+    if (!adapter.serialNumber.isEmpty())
+        lines << texts.text("PortSerialNumber", QStringLiteral("Serial number: %1")).arg(adapter.serialNumber);
+    if (adapter.hasUsbIds())
+        lines << QStringLiteral("USB ") + adapter.usbIds();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Shown beside the port in the open list: the adapter's name, and its
+// serial number, which tells twins apart.
+QString adapterLine(const AdapterDetails& adapter)
+{
+    QString line = adapter.description.isEmpty() ? adapter.manufacturer : adapter.description;
+    if (!adapter.serialNumber.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(%1)").arg(adapter.serialNumber);
+    return line;
+}
+
+// The open port list: each port with its adapter's line after it.
+class PortListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const QString line = index.data(AdapterLineRole).toString(); !line.isEmpty())
+            option->text += QStringLiteral("   ") + line;
+    }
+};
+
+// Keeps what identifies the adapter behind the port being saved, so that
+// the next start finds it under another number. A port that leads to no
+// device now (its adapter unplugged) keeps the identity saved with its
+// number; nothing is written where nothing was kept.
+std::optional<QString> saveAdapterOf(const PortMap& map, const QString& portText, const QString& portBefore,
+                                     const Messages& texts)
+{
+    const std::optional<int> number = portNumberOfText(portText);
+    const QString saved = SavedChoices::adapter();
+    QString identity = number ? map.adapterIdentity(*number) : QString();
+    if (identity.isEmpty() && number && portBefore.toInt() == *number && map.deviceToOpen(*number, nullptr).isEmpty())
+        identity = saved;
+    if (identity == saved)
+        return std::nullopt;
+    return SavedChoices::saveAdapter(identity, texts);
+}
+
 // Why start-up cannot go on: what is wrong with the saved port, then every
 // other port that is there but cannot be used, each with its fix.
 QString startupProblems(const QString& savedPortProblem, const QList<RejectedPort>& rejected)
@@ -91,6 +152,7 @@ FrmInicio::FrmInicio(QWidget* parent) : QWidget(parent)
         std::_Exit(0);
     };
     buildControls();
+    ComboComPort->setItemDelegate(new PortListDelegate(ComboComPort));
     m_link->com().portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
     m_link->setLineChoice([this] {
         return IndicatorLink::LineChoice{ComboComPort->currentText(), ComboBaud->currentText()};
@@ -170,14 +232,12 @@ bool FrmInicio::Form_Load()
     }
 
     const PortSearch ports = m_link->findPorts();
-    ComboComPort->clear();
-    ComboComPort->addItems(ports.listed);
+    showPorts(ports);
 
     const QString port = SavedChoices::port();
     QString savedPortProblem;
-    int portEntry = showFirstEntryContaining(ComboComPort, port);
-    if (portEntry < 0)
-        portEntry = entryForSavedPort(ComboComPort, m_link->com(), port, &savedPortProblem);
+    int movedTo = 0;
+    const int portEntry = savedPortEntry(port, &movedTo, &savedPortProblem);
     if (portEntry < 0) {
         m_link->stopProbing();
         QMessageBox box(QMessageBox::Critical, AppTexts.ErrorTitle, AppTexts.ErrorMessage, QMessageBox::Ok);
@@ -187,12 +247,7 @@ bool FrmInicio::Form_Load()
         box.exec();
         return false;
     }
-    // A value that is no usable port number (none saved yet, or a stray
-    // text) selects the port of the entry that contains it.
-    bool isNumber = false;
-    const int saved = port.toInt(&isNumber);
-    const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
-    m_link->selectPort(usable ? portName(saved) : ComboComPort->itemText(portEntry));
+    selectSavedPort(port, portEntry, movedTo);
 
     const QString savedBaud = SavedChoices::baud();
     const SavedChoice::SavedBaud baud = SavedChoice::baudForSaved(savedBaud, LineSettings::isBaudText(savedBaud));
@@ -208,6 +263,71 @@ bool FrmInicio::Form_Load()
 
     Origen_Datos->setText(DefaultDestinationPath());
     return true;
+}
+
+void FrmInicio::showPorts(const PortSearch& ports)
+{
+    ComboComPort->clear();
+    ComboComPort->addItems(ports.listed);
+    m_portAdapters = ports.adapters;
+    describePorts();
+}
+
+int FrmInicio::savedPortEntry(const QString& port, int* movedTo, QString* problem)
+{
+    *movedTo = acceptMovedAdapter(port);
+    if (const int moved = *movedTo > 0 ? ComboComPort->findText(portName(*movedTo)) : -1; moved >= 0) {
+        ComboComPort->setCurrentIndex(moved);
+        return moved;
+    }
+    *movedTo = 0;
+    const int entry = showFirstEntryContaining(ComboComPort, port);
+    return entry >= 0 ? entry : entryForSavedPort(ComboComPort, m_link->com(), port, problem);
+}
+
+void FrmInicio::selectSavedPort(const QString& port, int portEntry, int movedTo)
+{
+    // A value that is no usable port number (none saved yet, or a stray
+    // text) selects the port of the entry that contains it.
+    bool isNumber = false;
+    const int saved = port.toInt(&isNumber);
+    const bool usable = isNumber && saved >= PortMap::FirstPort && saved <= PortMap::LastPort;
+    m_link->selectPort(usable && movedTo <= 0 ? portName(saved) : ComboComPort->itemText(portEntry));
+    // The choice differs from the saved one: the next Save stores it.
+    if (movedTo > 0)
+        cmdSavePortSettings->setEnabled(true);
+}
+
+int FrmInicio::acceptMovedAdapter(const QString& savedPort)
+{
+    bool isNumber = false;
+    const int saved = savedPort.toInt(&isNumber);
+    if (!isNumber || ComboComPort->findText(portName(saved)) >= 0)
+        return 0;
+    const auto moved = findMovedAdapter(m_link->com(), saved, SavedChoices::adapter());
+    if (!moved || ComboComPort->findText(portName(moved->to)) < 0)
+        return 0;
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    m_texts.text("AdapterMoved", QStringLiteral("The adapter of %1 is now %2. Use %2?"))
+                        .arg(portName(moved->from), portName(moved->to)),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setObjectName(QStringLiteral("AdapterMoved"));
+    box.setInformativeText(adapterText(moved->adapter, m_texts));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    Keyboard::markButtons(box, m_texts);
+    return box.exec() == QMessageBox::Yes ? moved->to : 0;
+}
+
+void FrmInicio::describePorts()
+{
+    for (int i = 0; i < ComboComPort->count(); ++i) {
+        const AdapterDetails adapter = m_portAdapters.value(portNumberOfText(ComboComPort->itemText(i)).value_or(0));
+        ComboComPort->setItemData(i, adapterText(adapter, m_texts), Qt::ToolTipRole);
+        ComboComPort->setItemData(i, adapterLine(adapter), AdapterLineRole);
+    }
+    // The list shows each adapter beside its port: wide enough for the longest.
+    ComboComPort->view()->setMinimumWidth(ComboComPort->view()->sizeHintForColumn(0));
 }
 
 void FrmInicio::closeEvent(QCloseEvent* event)
@@ -238,6 +358,7 @@ void FrmInicio::optLenguage_Click(int index)
     LoadLanguage(AppTexts.LanguageFile, *this);
     m_inUseCaption = m_texts.text("PortInUse", QStringLiteral("Port in use"));
     showLinkStateCaption();
+    describePorts();
     QtTexts::use(english, m_texts);
     optLenguage[0]->setEnabled(true);
     optLenguage[1]->setEnabled(true);
@@ -346,12 +467,15 @@ void FrmInicio::saveChoices()
 {
     cmdSavePortSettings->setEnabled(false);
     // Both are written whichever failed, as they stand in the lists.
+    const QString portBefore = SavedChoices::port();
     const auto portNotSaved = SavedChoices::savePort(portNumberText(ComboComPort->currentText()), m_texts);
     const auto baudNotSaved = SavedChoices::saveBaud(ComboBaud->currentText(), m_texts);
-    if (!portNotSaved && !baudNotSaved)
+    const auto adapterNotSaved =
+        saveAdapterOf(m_link->com().portMap(), ComboComPort->currentText(), portBefore, m_texts);
+    if (!portNotSaved && !baudNotSaved && !adapterNotSaved)
         return;
     cmdSavePortSettings->setEnabled(true);
-    warnSettingsNotSaved(portNotSaved ? *portNotSaved : *baudNotSaved);
+    warnSettingsNotSaved(portNotSaved ? *portNotSaved : baudNotSaved ? *baudNotSaved : *adapterNotSaved);
 }
 
 void FrmInicio::warnSettingsNotSaved(const QString& reason)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "link/IndicatorLink.h"
+#include "link/PortAdapters.h"
 #include "settings/LoadLanguage.h"
 #include "settings/Messages.h"
 
+#include <QMap>
 #include <QWidget>
 
 #include <array>
@@ -87,6 +89,18 @@ private:
     void warnSettingsNotSaved(const QString& reason);
     void warnSavedBaudNotARate(const QString& saved, const QString& shown);
     void showLinkStateCaption();
+    void showPorts(const PortSearch& ports);
+    // The entry of the saved port, shown; -1 with why when there is none.
+    // `movedTo` is the adapter's new port when the user took it, else 0.
+    int savedPortEntry(const QString& port, int* movedTo, QString* problem);
+    // Hands the saved port (or the entry's) to the link.
+    void selectSavedPort(const QString& port, int portEntry, int movedTo);
+    // Each port entry with what the system knows of its adapter, in the
+    // current language.
+    void describePorts();
+    // The saved port is missing and its adapter is behind another number:
+    // that number when the user agrees to use it, else 0.
+    int acceptMovedAdapter(const QString& savedPort);
 
     // Controls, named as the user's documentation and the tests know them.
     QPushButton* cmdEnd;
@@ -133,4 +147,5 @@ private:
     QString m_inUseCaption;
     // The language file's messages, for every box and caption the window words.
     Messages m_texts;
+    QMap<int, AdapterDetails> m_portAdapters;
 };

@@ -80,7 +80,9 @@ void markButtons(QMessageBox& box, const Messages& texts)
         const char* key;
     } captions[] = {{QMessageBox::Save, "ButtonSave"},
                     {QMessageBox::Discard, "ButtonDiscard"},
-                    {QMessageBox::Ok, "ButtonOk"}};
+                    {QMessageBox::Ok, "ButtonOk"},
+                    {QMessageBox::Yes, "ButtonYes"},
+                    {QMessageBox::No, "ButtonNo"}};
     for (const auto& c : captions)
         if (QAbstractButton* b = box.button(c.button))
             if (const QString text = texts.text(c.key, QString()); !text.isEmpty())

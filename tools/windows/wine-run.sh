@@ -7,6 +7,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kit-env.sh"
 export WINEPREFIX=$1
 shift
+# The machine's own serial devices, which Wine numbers after the tests' ports
+# (COM17 on), stay out of the port search: under Wine opening one may wait
+# for a carrier that never comes. COM1 to COM16 are tried all the same.
+if [[ -z ${PESADES_SYSTEM_PORTS:-} ]]; then
+  none=$(realpath -m "$WINEPREFIX")/no-system-ports.json
+  [[ -f $none ]] || printf '[]\n' >"$none"
+  export PESADES_SYSTEM_PORTS="Z:$none"
+fi
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPATH="Z:$PESADES_KIT/bin"
 export QT_PLUGIN_PATH="Z:$PESADES_KIT/plugins"
