@@ -20,7 +20,7 @@ enum class Action { Import, ListPorts, Help, Version };
 // What the command line asked for, checked: every value is usable as given.
 struct Options {
     Action action = Action::Help;
-    QString port;   // "COMn"; empty: the saved port
+    QString port;   // "COMn" or a network address; empty: the saved port
     QString baud;   // a baud rate in digits; empty: the saved rate
     QString output; // a path or "-" (standard output); empty: the default file
     bool append = false;

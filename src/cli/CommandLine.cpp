@@ -8,6 +8,7 @@
 #include "cli/StopSignals.h"
 #include "link/ComBascula.h"
 #include "link/Discovery.h"
+#include "link/NetworkPorts.h"
 #include "link/PortText.h"
 #include "settings/AppPaths.h"
 
@@ -28,20 +29,36 @@ int listPorts(const Options& options, Console& console)
     ComBascula com;
     com.portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
     const PortSearch search = searchSerialPorts(com);
-    for (const QString& port : search.listed) {
-        const QString mapped = com.portMap().devicePath(portNumberOfText(port).value_or(0));
+    // Network ports are named, never connected to: a host may take seconds to answer.
+    QMap<int, NetworkPorts::Entry> network;
+    for (const NetworkPorts::Entry& entry : NetworkPorts::all())
+        network.insert(entry.port, entry);
+    QStringList listed = search.listed;
+    for (const NetworkPorts::Entry& entry : network)
+        if (entry.address && !listed.contains(portName(entry.port)))
+            listed << portName(entry.port);
+    for (const QString& port : listed) {
+        const int number = portNumberOfText(port).value_or(0);
+        if (network.contains(number)) {
+            console.say(port + QStringLiteral("  ") + network.value(number).text);
+            continue;
+        }
+        const QString mapped = com.portMap().devicePath(number);
         const QString device = QFileInfo(mapped).canonicalFilePath();
         console.say(port + QStringLiteral("  ") + QDir::toNativeSeparators(device.isEmpty() ? mapped : device)
                     + (search.inUse.contains(port) ? QStringLiteral("  (in use by another program now)") : QString()));
     }
     if (options.quiet)
         return Saved;
-    if (search.listed.isEmpty())
+    if (listed.isEmpty())
         console.note(noUsablePort(QStringLiteral("No usable serial port among COM1 to COM%1.").arg(LastListedPort),
                                   search, whereAPortComesFrom(com.portMap().portsFolder())));
     else
         for (const RejectedPort& port : search.rejected)
             console.note(port.reason);
+    for (const NetworkPorts::Entry& entry : network)
+        if (!entry.address && entry.port > LastListedPort)
+            console.note(tryPort(com, entry.port).reason);
     return Saved;
 }
 

@@ -1,6 +1,7 @@
 #include "link/Discovery.h"
 
 #include "link/ComBascula.h"
+#include "link/NetworkPorts.h"
 #include "link/PortText.h"
 
 #include <optional>
@@ -17,6 +18,18 @@ bool nothingBehind(const PortMap& map, const QMap<int, QString>& mapped, int por
 
 PortTrial tryOnePort(ComBascula& com, int portNumber, std::optional<QMap<int, QString>>& mapped)
 {
+    // A network port is offered as it stands in the settings: trying it would
+    // make start-up wait on a host that may not answer.
+    if (const auto network = NetworkPorts::lookup(portNumber)) {
+        if (network->address)
+            return PortTrial{PortTrial::Found::Usable, CommError::InvalidPortNumber, {}};
+        try {
+            com.setCommPort(portNumber);
+            com.setPortOpen(true);
+        } catch (const CommError& e) {
+            return PortTrial{PortTrial::Found::Rejected, e.number(), e.message()};
+        }
+    }
     PortTrial trial;
     trial.found = PortTrial::Found::Usable;
     // Asking the system for its ports takes milliseconds: a search asks once.
