@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the INI fuzz target with clang's libFuzzer (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs it on the seed corpus.
+# Builds the fuzz targets (INI files, the Telnet codec) with clang's
+# libFuzzer (AddressSanitizer and UndefinedBehaviorSanitizer) and runs each
+# on its seed corpus for SECONDS.
 # Usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]   (SECONDS defaults to 20)
 # Exits non-zero when the build fails or the fuzzer finds a crash; the
 # crashing input is left in BUILD_DIR/artifacts/.
@@ -23,8 +24,12 @@ cmake -S "$source_dir" -B "$build" $generator -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build"
 
 # New inputs go to the build folder; the seeds in the source tree stay as written.
-mkdir -p "$build/corpus" "$build/artifacts"
-UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz_ini" \
-    -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/" \
-    "$build/corpus" "$source_dir/corpus"
+for target in ini telnet; do
+    seeds=$source_dir/corpus
+    [ "$target" = ini ] || seeds=$source_dir/corpus-$target
+    mkdir -p "$build/corpus-$target" "$build/artifacts"
+    UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz_$target" \
+        -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/" \
+        "$build/corpus-$target" "$seeds"
+done
