@@ -121,6 +121,8 @@ private slots:
     void serverThatNeverAnswers_data();
     void serverThatNeverAnswers();
     void garbageNegotiation();
+    void sendsEveryByteValue_data();
+    void sendsEveryByteValue();
     void commandLine();
 };
 
@@ -321,6 +323,32 @@ void NetworkLinkTest::garbageNegotiation()
     QVERIFY(listener.received.contains(bytes({0xff, 252, 200})));
     QVERIFY(listener.received.contains(bytes({0xff, 254, 201})));
     QVERIFY(listener.received.contains(bytes({0xff, 253, 3})));
+}
+
+void NetworkLinkTest::sendsEveryByteValue_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QByteArray>("onTheWire");
+    QTest::newRow("raw") << "tcp" << QByteArray("\xff\x01\xff\xffP\r");
+    QTest::newRow("rfc2217, 0xFF doubled") << "rfc2217" << QByteArray("\xff\xff\x01\xff\xff\xff\xffP\r");
+}
+
+void NetworkLinkTest::sendsEveryByteValue()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QByteArray, onTheWire);
+    Listener listener;
+    TestFolder folder;
+    ComBascula com;
+    useTestPorts(com.portMap(), folder);
+    QSignalSpy opened(&com, &ComBascula::opened);
+    com.setNetworkAddress(*NetworkAddress::parse(listener.address(scheme)));
+    com.setPortOpen(true);
+    QTRY_COMPARE(opened.count(), 1);
+    const qsizetype before = listener.received.size();
+    com.setOutput("\xff\x01\xff\xffP\r");
+    QTRY_COMPARE(listener.received.mid(before).toHex(' '), onTheWire.toHex(' '));
+    com.setPortOpen(false);
 }
 
 void NetworkLinkTest::commandLine()
