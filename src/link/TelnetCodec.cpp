@@ -127,83 +127,93 @@ TelnetCodec::Decoded TelnetCodec::decode(const QByteArray& wire)
 {
     Decoded out;
     out.data.reserve(wire.size());
-    for (const char c : wire) {
-        const auto b = static_cast<unsigned char>(c);
-        switch (m_state) {
-        case State::Data:
-            if (b == IAC)
-                m_state = State::Iac;
-            else
-                out.data += c;
-            break;
-        case State::Iac:
-            m_state = State::Data;
-            switch (b) {
-            case IAC:
-                out.data += c;
-                break;
-            case WILL:
-                m_state = State::Will;
-                break;
-            case WONT:
-                m_state = State::Wont;
-                break;
-            case DO:
-                m_state = State::Do;
-                break;
-            case DONT:
-                m_state = State::Dont;
-                break;
-            case SB:
-                m_sub.clear();
-                m_subOverflow = false;
-                m_state = State::Sub;
-                break;
-            default:
-                // NOP, go-ahead, a stray SE, or a command we have no use for.
-                break;
-            }
-            break;
-        case State::Will:
-        case State::Wont:
-        case State::Do:
-        case State::Dont: {
-            const State verb = m_state;
-            m_state = State::Data;
-            onOption(verb, b, out);
-            break;
-        }
-        case State::Sub:
-            if (b == IAC) {
-                m_state = State::SubIac;
-            } else if (m_sub.size() < MaxSubnegotiation) {
-                m_sub += c;
-            } else {
-                m_subOverflow = true;
-            }
-            break;
-        case State::SubIac:
-            if (b == IAC) {
-                m_state = State::Sub;
-                if (m_sub.size() < MaxSubnegotiation)
-                    m_sub += c;
-                else
-                    m_subOverflow = true;
-            } else if (b == SE) {
-                m_state = State::Data;
-                onSubnegotiation(out);
-            } else {
-                // A command inside a subnegotiation ends it unfinished; the
-                // command itself still counts.
-                m_state = State::Iac;
-                const QByteArray rest(1, c);
-                const Decoded more = decode(rest);
-                out.data += more.data;
-                out.reply += more.reply;
-                out.comPortReplies += more.comPortReplies;
-            }
-            break;
-        }
-    }
+    for (const char c : wire)
+        take(static_cast<unsigned char>(c), out);
     return out;
+}
+
+void TelnetCodec::take(unsigned char b, Decoded& out)
+{
+    switch (m_state) {
+    case State::Data:
+        if (b == IAC)
+            m_state = State::Iac;
+        else
+            out.data += char(b);
+        return;
+    case State::Iac:
+        afterIac(b, out);
+        return;
+    case State::Will:
+    case State::Wont:
+    case State::Do:
+    case State::Dont: {
+        const State verb = m_state;
+        m_state = State::Data;
+        onOption(verb, b, out);
+        return;
+    }
+    case State::Sub:
+        if (b == IAC)
+            m_state = State::SubIac;
+        else
+            keepInSubnegotiation(b);
+        return;
+    case State::SubIac:
+        afterIacInSubnegotiation(b, out);
+        return;
+    }
+}
+
+void TelnetCodec::afterIac(unsigned char b, Decoded& out)
+{
+    m_state = State::Data;
+    switch (b) {
+    case IAC:
+        out.data += char(b);
+        break;
+    case WILL:
+        m_state = State::Will;
+        break;
+    case WONT:
+        m_state = State::Wont;
+        break;
+    case DO:
+        m_state = State::Do;
+        break;
+    case DONT:
+        m_state = State::Dont;
+        break;
+    case SB:
+        m_sub.clear();
+        m_subOverflow = false;
+        m_state = State::Sub;
+        break;
+    default:
+        // NOP, go-ahead, a stray SE, or a command we have no use for.
+        break;
+    }
+}
+
+void TelnetCodec::keepInSubnegotiation(unsigned char b)
+{
+    if (m_sub.size() < MaxSubnegotiation)
+        m_sub += char(b);
+    else
+        m_subOverflow = true;
+}
+
+void TelnetCodec::afterIacInSubnegotiation(unsigned char b, Decoded& out)
+{
+    if (b == IAC) {
+        m_state = State::Sub;
+        keepInSubnegotiation(b);
+    } else if (b == SE) {
+        m_state = State::Data;
+        onSubnegotiation(out);
+    } else {
+        // A command inside a subnegotiation ends it unfinished; the command
+        // itself still counts.
+        afterIac(b, out);
+    }
 }

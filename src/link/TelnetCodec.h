@@ -79,6 +79,10 @@ public:
 private:
     enum class State { Data, Iac, Will, Wont, Do, Dont, Sub, SubIac };
 
+    void take(unsigned char b, Decoded& out);
+    void afterIac(unsigned char b, Decoded& out);
+    void keepInSubnegotiation(unsigned char b);
+    void afterIacInSubnegotiation(unsigned char b, Decoded& out);
     void onOption(State verb, unsigned char option, Decoded& out);
     void onSubnegotiation(Decoded& out);
     bool accepts(bool local, unsigned char option) const;
