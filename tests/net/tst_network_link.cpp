@@ -13,7 +13,10 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +121,7 @@ private slots:
     void cablePulledBehindTheServer();
     void resetMidReplyKeepsWhatCame_data();
     void resetMidReplyKeepsWhatCame();
+    void connectionThatNeverComes();
     void serverThatNeverAnswers_data();
     void serverThatNeverAnswers();
     void garbageNegotiation();
@@ -271,6 +275,40 @@ void NetworkLinkTest::resetMidReplyKeepsWhatCame()
     QVERIFY(!outcome.error);
     QVERIFY(outcome.linkLost);
     QCOMPARE(rx.buffer, half);
+}
+
+void NetworkLinkTest::connectionThatNeverComes()
+{
+    // A listener whose queue of connections is full: the next one is neither
+    // taken nor refused, as behind a host that is off.
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listening, reinterpret_cast<sockaddr*>(&address), length) == 0);
+    QVERIFY(::listen(listening, 0) == 0);
+    QVERIFY(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const quint16 port = ntohs(address.sin_port);
+    std::vector<std::unique_ptr<QTcpSocket>> queued;
+    for (int i = 0; i < 3; ++i) {
+        queued.push_back(std::make_unique<QTcpSocket>());
+        queued.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    QTest::qWait(200);
+
+    TestFolder folder;
+    folder.addLanguageFiles();
+    ComBascula com;
+    ReceiveAccumulator rx;
+    useTestPorts(com.portMap(), folder);
+    const LinkMonitor::Verdict verdict =
+        runProbe(com, rx, QStringLiteral("tcp://127.0.0.1:%1").arg(port), QStringLiteral("9600"));
+    ::close(listening);
+    QCOMPARE(verdict.answer, LinkMonitor::Answer::NoPort);
+    QVERIFY2(verdict.failure.contains(QLatin1String("no answer within")) && verdict.failure.contains(QLatin1String("device server")),
+             qPrintable(verdict.failure));
+    QCOMPARE(com.state(), ComBascula::LinkState::Closed);
 }
 
 void NetworkLinkTest::serverThatNeverAnswers_data()
