@@ -125,6 +125,7 @@ private slots:
     void serverThatNeverAnswers_data();
     void serverThatNeverAnswers();
     void garbageNegotiation();
+    void replyInSegmentsOfOneByte();
     void sendsEveryByteValue_data();
     void sendsEveryByteValue();
     void commandLine();
@@ -370,6 +371,33 @@ void NetworkLinkTest::garbageNegotiation()
     QVERIFY(listener.received.contains(bytes({0xff, 252, 200})));
     QVERIFY(listener.received.contains(bytes({0xff, 254, 201})));
     QVERIFY(listener.received.contains(bytes({0xff, 253, 3})));
+}
+
+void NetworkLinkTest::replyInSegmentsOfOneByte()
+{
+    // Every cut falls somewhere: inside doubled 0xFF, inside a command and
+    // inside an answer to the settings.
+    const QByteArray reply = QByteArray("P\xff\x00\xff\xff\r\n\xfa\xf0", 9);
+    const QByteArray wire = TelnetCodec::escape(reply.left(3)) + QByteArray("\xff\xf1\xff\xfa\x2c\x65\x00\x00\x25\x80\xff\xf0", 12)
+                            + TelnetCodec::escape(reply.mid(3));
+    Listener listener;
+    listener.answer = [&](QTcpSocket* socket, const QByteArray& received) {
+        if (!received.endsWith("PR\r"))
+            return;
+        for (qsizetype i = 0; i < wire.size(); ++i)
+            QTimer::singleShot(int(5 * i), socket, [socket, byte = wire.mid(i, 1)] {
+                socket->write(byte);
+                socket->flush();
+            });
+    };
+    TestFolder folder;
+    ComBascula com;
+    ReceiveAccumulator rx;
+    useTestPorts(com.portMap(), folder);
+    const DatabaseImport::Outcome outcome =
+        runImport(com, rx, listener.address(QStringLiteral("rfc2217")), QStringLiteral("9600"));
+    QVERIFY(!outcome.error);
+    QCOMPARE(rx.buffer.toHex(' '), reply.toHex(' '));
 }
 
 void NetworkLinkTest::sendsEveryByteValue_data()
