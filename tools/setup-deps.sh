@@ -12,7 +12,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick bc util-linux
-  python3 python3-serial desktop-file-utils strace systemd
+  python3 python3-serial desktop-file-utils strace systemd ser2net
 )
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev

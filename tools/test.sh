@@ -29,10 +29,8 @@ echo "== the whole suite"
 ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 300
 [[ "${PESADES_QUICK:-0}" == 1 ]] && exit 0
 
-echo "== settings file fuzzer"
+echo "== fuzzers: the settings file, what --append-new adds, the Telnet codec"
 "$root/tools/run-fuzz.sh" "$build-fuzz" "${PESADES_FUZZ_SECONDS:-30}"
-echo "== the fuzzer of what --append-new adds"
-"$root/tools/run-fuzz.sh" "$build-fuzz" "${PESADES_FUZZ_SECONDS:-30}" fuzz_newrecords
 
 echo "== the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=$build-sanitize "$root/tools/build.sh" -DCMAKE_BUILD_TYPE=Debug -DPESADES_SANITIZE=ON

@@ -2,8 +2,10 @@
 
 #include "cli/ExitStatus.h"
 #include "link/LineSettings.h"
+#include "link/NetworkAddress.h"
 #include "link/PortMap.h"
 #include "link/PortText.h"
+#include "settings/Messages.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -20,8 +22,10 @@ struct Definitions {
                                                 "device behind it; ports that are there but cannot be used are "
                                                 "named on standard error, with the fix.")};
     QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("The serial port, COMn or n. Default: Port in DB_ORVETA.ini, or the "
-                                           "first usable port when none is saved."),
+                            QStringLiteral("The serial port, COMn or n, or a port on the network: "
+                                           "tcp://host:port (raw TCP) or rfc2217://host:port (Telnet COM-port "
+                                           "option). Default: Port in DB_ORVETA.ini, or the first usable port "
+                                           "when none is saved."),
                             QStringLiteral("port")};
     QCommandLineOption baud{QStringLiteral("baud"),
                             QStringLiteral("The baud rate. Default: Baud in DB_ORVETA.ini, as the window "
@@ -80,7 +84,13 @@ QString portTextOf(const QString& value)
 // The values that only --import takes, into `o`; why one is not valid, or empty.
 QString readImportValues(const QCommandLineParser& parser, const Definitions& d, Options* o)
 {
-    if (parser.isSet(d.port)) {
+    if (parser.isSet(d.port) && NetworkAddress::looksLikeOne(parser.value(d.port))) {
+        QString why;
+        const auto address = NetworkAddress::parse(parser.value(d.port), Messages(), &why);
+        if (!address)
+            return why;
+        o->port = address->text();
+    } else if (parser.isSet(d.port)) {
         o->port = portTextOf(parser.value(d.port));
         if (o->port.isEmpty())
             return QStringLiteral("\"%1\" is not a port: give COMn or n, with n from %2 to %3.")
@@ -167,12 +177,14 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
 #if defined(Q_OS_WIN)
 constexpr char FilesNote[] =
     "Settings are read from beside the executable (DB_ORVETA.ini), as the window reads them; this\n"
-    "mode writes nothing there. Messages to a file or a pipe are UTF-8 with CR LF line ends, on\n"
+    "mode writes nothing there. A [PORTS] entry such as COM21=rfc2217://10.0.0.5:4001 makes COM21\n"
+    "a port on the network. Messages to a file or a pipe are UTF-8 with CR LF line ends, on\n"
     "standard output and standard error alike; the records (--output -) go out byte for byte.\n";
 #else
 constexpr char FilesNote[] =
     "Settings and port mappings are read from beside the executable (DB_ORVETA.ini, ports/), as the\n"
-    "window reads them; this mode writes nothing there.\n";
+    "window reads them; this mode writes nothing there. A [PORTS] entry such as\n"
+    "COM21=rfc2217://10.0.0.5:4001 makes COM21 a port on the network.\n";
 #endif
 
 QString helpText()

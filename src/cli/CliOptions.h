@@ -24,7 +24,7 @@ inline constexpr int LongestLockWaitSeconds = 24 * 60 * 60;
 // What the command line asked for, checked: every value is usable as given.
 struct Options {
     Action action = Action::Help;
-    QString port;   // "COMn"; empty: the saved port
+    QString port;   // "COMn" or a network address; empty: the saved port
     QString baud;   // a baud rate in digits; empty: the saved rate
     QString output; // a path or "-" (standard output); empty: the default file
     bool append = false;

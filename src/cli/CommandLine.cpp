@@ -8,13 +8,16 @@
 #include "cli/StopSignals.h"
 #include "link/ComBascula.h"
 #include "link/Discovery.h"
+#include "link/NetworkPorts.h"
 #include "link/PortText.h"
 #include "settings/AppPaths.h"
+#include "settings/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Cli {
@@ -28,8 +31,20 @@ int listPorts(const Options& options, Console& console)
     ComBascula com;
     com.portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
     const PortSearch search = searchSerialPorts(com);
-    for (const QString& port : search.listed) {
+    // Network ports are named, never connected to: a host may take seconds to answer.
+    QMap<int, NetworkPorts::Entry> network;
+    for (const NetworkPorts::Entry& entry : NetworkPorts::all(Messages()))
+        network.insert(entry.port, entry);
+    QStringList listed = search.listed;
+    for (const NetworkPorts::Entry& entry : network)
+        if (entry.address && !listed.contains(portName(entry.port)))
+            listed << portName(entry.port);
+    for (const QString& port : listed) {
         const int number = portNumberOfText(port).value_or(0);
+        if (network.contains(number)) {
+            console.say(port + QStringLiteral("  ") + network.value(number).text);
+            continue;
+        }
         const QString mapped = com.portMap().devicePath(number);
         const QString device = QFileInfo(mapped).canonicalFilePath();
         const QString adapter = search.adapters.value(number).summary();
@@ -39,12 +54,18 @@ int listPorts(const Options& options, Console& console)
     }
     if (options.quiet)
         return Saved;
-    if (search.listed.isEmpty())
+    if (listed.isEmpty())
         console.note(noUsablePort(QStringLiteral("No usable serial port."), search,
                                   whereAPortComesFrom(com.portMap().portsFolder())));
     else
         for (const RejectedPort& port : search.rejected)
             console.note(port.reason);
+    // An ill-formed entry the search did not reach is still worth a word.
+    for (const NetworkPorts::Entry& entry : network)
+        if (!entry.address && std::none_of(search.rejected.begin(), search.rejected.end(), [&](const RejectedPort& r) {
+                return r.port == entry.port;
+            }))
+            console.note(tryPort(com, entry.port).reason);
     return Saved;
 }
 

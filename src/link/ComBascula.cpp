@@ -1,13 +1,36 @@
 #include "link/ComBascula.h"
 
+#include "link/NetworkPorts.h"
 #include "link/PortText.h"
+#include "link/Rfc2217Transport.h"
+#include "link/TcpTransport.h"
+#include "settings/AppPaths.h"
+#include "settings/Declarationes.h"
+
+#include <QDir>
 
 ComBascula::ComBascula(QObject* parent) : ComBascula(std::make_unique<SerialTransport>(), parent) {}
 
-ComBascula::ComBascula(std::unique_ptr<LineTransport> line, QObject* parent) : QObject(parent), m_line(std::move(line))
+ComBascula::ComBascula(std::unique_ptr<LineTransport> line, QObject* parent)
+    : QObject(parent), m_serial(std::move(line)), m_line(m_serial.get())
 {
-    connect(m_line.get(), &LineTransport::readyRead, this, &ComBascula::onReadyRead);
-    connect(m_line.get(), &LineTransport::failed, this, &ComBascula::onLineFailed);
+    attach(m_serial.get());
+}
+
+void ComBascula::attach(LineTransport* line)
+{
+    connect(line, &LineTransport::readyRead, this, [this, line] {
+        if (line == m_line)
+            onReadyRead();
+    });
+    connect(line, &LineTransport::failed, this, [this, line](LineTransport::Failure failure) {
+        if (line == m_line)
+            onLineFailed(failure);
+    });
+    connect(line, &LineTransport::opened, this, [this, line] {
+        if (line == m_line)
+            onLineOpened();
+    });
 }
 
 ComBascula::~ComBascula()
@@ -16,7 +39,7 @@ ComBascula::~ComBascula()
         m_line->close();
 }
 
-QString ComBascula::portName() const { return ::portName(m_commPort); }
+QString ComBascula::portName() const { return m_address ? m_address->text() : ::portName(m_commPort); }
 
 QString ComBascula::portAndDevice(const QString& device) const
 {
@@ -57,6 +80,13 @@ void ComBascula::setCommPort(int portNumber)
                                                  "given."))
                             .arg(QString::number(portNumber), QString::number(PortMap::LastPort)));
     m_commPort = portNumber;
+    m_address.reset();
+}
+
+void ComBascula::setNetworkAddress(const NetworkAddress& address)
+{
+    requireClosed("PortClosedOnly", QStringLiteral("The port can only be changed while it is closed."));
+    m_address = address;
 }
 
 void ComBascula::setInBufferSize(int bytes)
@@ -128,6 +158,13 @@ QString ComBascula::deviceToOpen() const
 
 void ComBascula::setPortOpen(bool open)
 {
+    if (!open && m_state == LinkState::Opening) {
+        m_line->close();
+        m_state = LinkState::Closed;
+        emit openFailed(CommError(CommError::OnlyWhileOpen,
+                                  m_texts.text("PortNotOpen", QStringLiteral("%1 is not open.")).arg(portName())));
+        return;
+    }
     if (!open) {
         if (!m_line->isOpen())
             return;
@@ -140,10 +177,15 @@ void ComBascula::setPortOpen(bool open)
         return;
     }
 
-    if (m_line->isOpen())
+    if (m_line->isOpen() || m_state == LinkState::Opening)
         throw CommError(CommError::PortAlreadyOpen,
                         m_texts.text("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
 
+    if (const std::optional<NetworkAddress> address = networkAddress()) {
+        openNetwork(*address);
+        return;
+    }
+    m_line = m_serial.get();
     const QString device = deviceToOpen();
     m_state = LinkState::Opening;
     if (const LineTransport::Failure failure = m_line->open(device, m_settings);
@@ -222,8 +264,85 @@ void ComBascula::onReadyRead()
         raiseEvent(comEvReceive);
 }
 
+std::optional<NetworkAddress> ComBascula::networkAddress() const
+{
+    if (m_address)
+        return m_address;
+    const std::optional<NetworkPorts::Entry> entry = NetworkPorts::lookup(m_commPort, m_texts);
+    if (!entry)
+        return std::nullopt;
+    if (!entry->address)
+        throw CommError(CommError::InvalidPortNumber,
+                        m_texts
+                            .text("NetPortEntryInvalid",
+                                  QStringLiteral(
+                                      "%1 stands for \"%2\" in the [PORTS] section of %3, which is not a network "
+                                      "address. Write it as tcp://host:port or rfc2217://host:port, such as "
+                                      "rfc2217://10.0.0.5:4001, or remove the entry to use the local %1."))
+                            .arg(portName(), entry->text,
+                                 QDir::toNativeSeparators(
+                                     AppPaths::besideExecutable(QString::fromLatin1(SettingsFileName)))));
+    return entry->address;
+}
+
+void ComBascula::openNetwork(const NetworkAddress& address)
+{
+    std::unique_ptr<LineTransport>& line = address.kind == NetworkAddress::Kind::Rfc2217 ? m_rfc2217 : m_rawTcp;
+    if (!line) {
+        if (address.kind == NetworkAddress::Kind::Rfc2217)
+            line = std::make_unique<Rfc2217Transport>();
+        else
+            line = std::make_unique<TcpTransport>();
+        attach(line.get());
+    }
+    m_line = line.get();
+    m_state = LinkState::Opening;
+    const LineTransport::Failure failure = m_line->open(address.text(), m_settings);
+    if (failure == LineTransport::Failure::Pending)
+        return;
+    if (failure != LineTransport::Failure::None) {
+        m_state = LinkState::Closed;
+        throw networkError(failure);
+    }
+    onLineOpened();
+}
+
+QString ComBascula::networkTarget() const
+{
+    const QString address =
+        m_address ? m_address->text() : NetworkPorts::lookup(m_commPort, m_texts).value_or(NetworkPorts::Entry{}).text;
+    return address == portName() || address.isEmpty() ? portName() : QStringLiteral("%1 (%2)").arg(portName(), address);
+}
+
+CommError ComBascula::networkError(LineTransport::Failure) const
+{
+    // Refused, no such host, no answer: to the user all mean the indicator
+    // is not there, as a missing port does.
+    return CommError(CommError::InvalidPortNumber,
+                     m_texts
+                         .text("NetPortUnreachable",
+                               QStringLiteral("%1 cannot be reached: %2. Is the device server on, and is the "
+                                              "address right?"))
+                         .arg(networkTarget(), m_line->errorText()));
+}
+
+void ComBascula::onLineOpened()
+{
+    if (m_state != LinkState::Opening)
+        return;
+    m_commEvent = comEvNone;
+    m_state = LinkState::Open;
+    emit opened();
+}
+
 void ComBascula::onLineFailed(LineTransport::Failure failure)
 {
+    if (m_state == LinkState::Opening) {
+        m_line->close();
+        m_state = LinkState::Closed;
+        emit openFailed(networkError(failure));
+        return;
+    }
     if (failure != LineTransport::Failure::Lost || m_state != LinkState::Open)
         return;
     if (m_line->bytesReady() > 0)
@@ -234,6 +353,14 @@ void ComBascula::onLineFailed(LineTransport::Failure failure)
     m_line->close();
     m_state = LinkState::Lost;
     raiseEvent(comEvLinkLost);
+    if (m_line != m_serial.get()) {
+        emit linkLost(m_texts
+                          .text("NetConnectionLost",
+                                QStringLiteral("The connection to %1 was lost (%2). Check the device server, its "
+                                               "cable to the indicator and the network."))
+                          .arg(networkTarget(), m_line->errorText()));
+        return;
+    }
     emit linkLost(
         m_texts
             .text("ConnectionLost", QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))

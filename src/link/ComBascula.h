@@ -3,6 +3,7 @@
 #include "link/CommError.h"
 #include "link/LineSettings.h"
 #include "link/LineTransport.h"
+#include "link/NetworkAddress.h"
 #include "link/PortMap.h"
 #include "settings/Messages.h"
 
@@ -11,12 +12,16 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The serial port component: port number, receive queue size, threshold and
 // line settings as plain values, opened and closed on demand, one event (OnComm)
 // for whatever happens on the line. Failing operations throw CommError, worded
 // for a person. The line itself is a LineTransport: a serial port unless
-// another is given.
+// another is given. A port number that stands for a network address (see
+// NetworkPorts), or an address given outright, opens over the network
+// instead: such an opening takes time, so setPortOpen(true) returns with the
+// state Opening, and opened() or openFailed() follows.
 //
 // The link has an explicit state so that a device that goes away is noticed
 // and reported exactly once: the port is closed at the first sign of loss
@@ -46,6 +51,9 @@ public:
 
     void setCommPort(int portNumber);
     int CommPort() const { return m_commPort; }
+    // The next openings go to `address` instead of a port number's, until
+    // setCommPort() is called.
+    void setNetworkAddress(const NetworkAddress& address);
 
     void setInBufferSize(int bytes);
 
@@ -74,6 +82,10 @@ public:
     std::unique_ptr<ComBascula> twin() const;
 
 signals:
+    // An opening that took time is done: the port is open.
+    void opened();
+    // It did not open, or it was closed before it did: why.
+    void openFailed(const CommError& error);
     void OnComm();
     // Once per opening, when the device goes away while the port is open.
     void linkLost(const QString& reason);
@@ -82,6 +94,15 @@ private:
     void requireClosed(const char* messageKey, const QString& english) const;
     void onReadyRead();
     void onLineFailed(LineTransport::Failure failure);
+    void onLineOpened();
+    void attach(LineTransport* line);
+    // What the port stands for on the network; nothing for a local port.
+    // Throws for an entry that is no address.
+    std::optional<NetworkAddress> networkAddress() const;
+    void openNetwork(const NetworkAddress& address);
+    CommError networkError(LineTransport::Failure failure) const;
+    // "COM21 (rfc2217://host:4001)", or the address alone when given outright.
+    QString networkTarget() const;
     void applyLineSettings();
     void raiseEvent(int code);
     [[noreturn]] void throwOpenFailure(const QString& device, LineTransport::Failure failure);
@@ -90,7 +111,12 @@ private:
     // The device behind the port number; throws when there is none.
     QString deviceToOpen() const;
 
-    std::unique_ptr<LineTransport> m_line;
+    std::unique_ptr<LineTransport> m_serial;
+    std::unique_ptr<LineTransport> m_rawTcp;
+    std::unique_ptr<LineTransport> m_rfc2217;
+    // The line of the current or last opening.
+    LineTransport* m_line = nullptr;
+    std::optional<NetworkAddress> m_address;
     PortMap m_map;
     int m_commPort = 1;
     int m_rThreshold = 0;

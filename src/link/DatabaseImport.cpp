@@ -17,8 +17,22 @@ void DatabaseImport::start(const QString& portText, const QString& baudText)
     if (running())
         return;
     m_outcome = {};
-    std::optional<CommError> failure =
+    const std::optional<CommError> failure =
         PortSetup::openForExchange(m_com, portText, baudText, PortSetup::OnFailure::Stop);
+    if (!failure && m_com.state() == ComBascula::LinkState::Opening) {
+        // A network port: the first wait starts once the request is out.
+        m_step = Step::Opening;
+        m_onOpened = connect(&m_com, &ComBascula::opened, this, [this] { send(std::nullopt); });
+        m_onOpenFailed = connect(&m_com, &ComBascula::openFailed, this, [this](const CommError& e) { send(e); });
+        return;
+    }
+    send(failure);
+}
+
+void DatabaseImport::send(std::optional<CommError> failure)
+{
+    disconnect(m_onOpened);
+    disconnect(m_onOpenFailed);
     if (!failure) {
         try {
             m_com.setOutput(Request);

@@ -44,8 +44,10 @@ signals:
     void finished(const DatabaseImport::Outcome& outcome);
 
 private:
-    enum class Step { Idle, FirstWait, QuietWindow, Closing };
+    enum class Step { Idle, Opening, FirstWait, QuietWindow, Closing };
 
+    // Sends the request once the port is open; `failure` when it did not open.
+    void send(std::optional<CommError> failure);
     void onComm();
     void onWindowEnd();
     void beginQuietWindow();
@@ -60,4 +62,6 @@ private:
     Outcome m_outcome;
     QMetaObject::Connection m_onComm;
     QMetaObject::Connection m_onLost;
+    QMetaObject::Connection m_onOpened;
+    QMetaObject::Connection m_onOpenFailed;
 };

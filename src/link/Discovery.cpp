@@ -1,6 +1,7 @@
 #include "link/Discovery.h"
 
 #include "link/ComBascula.h"
+#include "link/NetworkPorts.h"
 #include "link/PortText.h"
 
 #include <QThreadPool>
@@ -20,8 +21,30 @@ bool nothingBehind(const PortMap& map, const QMap<int, QString>& mapped, int por
     return !mapped.contains(portNumber) && map.goneEntry(portNumber).isEmpty();
 }
 
+// A network port is offered as it stands in the settings: trying it would
+// make start-up wait on a host that may not answer. Nothing for a number that
+// stands for no address.
+std::optional<PortTrial> networkTrial(ComBascula& com, int portNumber)
+{
+    const auto network = NetworkPorts::lookup(portNumber, com.messages());
+    if (!network)
+        return std::nullopt;
+    if (network->address)
+        return PortTrial{PortTrial::Found::Usable, CommError::InvalidPortNumber, {}};
+    // The component words what is wrong with the entry, and opens nothing.
+    try {
+        com.setCommPort(portNumber);
+        com.setPortOpen(true);
+    } catch (const CommError& e) {
+        return PortTrial{PortTrial::Found::Rejected, e.number(), e.message()};
+    }
+    return std::nullopt;
+}
+
 PortTrial tryOnePort(ComBascula& com, int portNumber, std::optional<QMap<int, QString>>& mapped)
 {
+    if (const auto network = networkTrial(com, portNumber))
+        return *network;
     PortTrial trial;
     trial.found = PortTrial::Found::Usable;
     // Asking the system for its ports takes milliseconds: a search asks once.

@@ -54,7 +54,7 @@ void IndicatorLink::shutDown()
 {
     stopProbing();
     try {
-        if (m_com.PortOpen())
+        if (m_com.PortOpen() || m_com.state() == ComBascula::LinkState::Opening)
             m_com.setPortOpen(false);
     } catch (const CommError&) {
     }
@@ -114,7 +114,7 @@ void IndicatorLink::stopImport()
     if (m_activity != Activity::Importing)
         return;
     m_importStopped = true;
-    if (m_com.PortOpen())
+    if (m_com.PortOpen() || m_com.state() == ComBascula::LinkState::Opening)
         m_com.setPortOpen(false);
 }
 

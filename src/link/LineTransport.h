@@ -24,13 +24,15 @@ public:
         Unusable,     // opened, but it is no line of this kind
         Refused,      // it refused the line settings
         Lost,         // it went away while open
+        Pending,      // still opening: opened() or failed() follows
     };
     Q_ENUM(Failure)
 
     using QObject::QObject;
 
     // Opens `device` with `settings`, nothing waiting to be read; None, or
-    // why not (the line is then closed; errorText() says more).
+    // why not (the line is then closed; errorText() says more). A line that
+    // takes time to open answers Pending and never emits from inside open().
     virtual Failure open(const QString& device, const LineSettings& settings) = 0;
     // Applies settings to the open line; Refused or None.
     virtual Failure apply(const LineSettings& settings) = 0;
@@ -49,8 +51,11 @@ public:
     virtual std::unique_ptr<LineTransport> another() const { return nullptr; }
 
 signals:
+    // A Pending open is done: the line is open.
+    void opened();
     void readyRead();
-    // Something went wrong with the open line; Lost when it is gone.
+    // Something went wrong with the open line; Lost when it is gone. While
+    // a Pending open is under way: why it did not open.
     void failed(LineTransport::Failure failure);
 };
 

@@ -41,6 +41,24 @@ void LinkMonitor::start(const QString& portText, const QString& baudText)
         return;
     // Each step is tried even when an earlier one failed; the first failure is kept.
     m_failure = PortSetup::openForExchange(m_com, portText, baudText, PortSetup::OnFailure::TryTheRest);
+    if (m_com.state() == ComBascula::LinkState::Opening) {
+        // A network port: the wait for the reply starts once the probe is out.
+        m_step = Step::Opening;
+        m_onOpened = connect(&m_com, &ComBascula::opened, this, &LinkMonitor::onOpen);
+        m_onOpenFailed = connect(&m_com, &ComBascula::openFailed, this, [this](const CommError& e) {
+            if (!m_failure)
+                m_failure = e;
+            onOpen();
+        });
+        return;
+    }
+    onOpen();
+}
+
+void LinkMonitor::onOpen()
+{
+    disconnect(m_onOpened);
+    disconnect(m_onOpenFailed);
     if (!m_com.PortOpen()) {
         m_step = Step::Done;
         // Nothing can answer a probe that was never sent.

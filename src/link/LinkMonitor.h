@@ -51,8 +51,10 @@ signals:
     void finished(const LinkMonitor::Verdict& verdict);
 
 private:
-    enum class Step { Idle, Waiting, Ending, Done };
+    enum class Step { Idle, Opening, Waiting, Ending, Done };
 
+    // The port is open, or did not open: the probe goes out, or the verdict.
+    void onOpen();
     void onComm();
     void endWait();
     void reportLater(const Verdict& verdict);
@@ -67,4 +69,6 @@ private:
     qint64 m_totalBefore = 0;
     qint64 m_mark = 0;
     QMetaObject::Connection m_onComm;
+    QMetaObject::Connection m_onOpened;
+    QMetaObject::Connection m_onOpenFailed;
 };

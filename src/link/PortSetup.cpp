@@ -1,9 +1,23 @@
 #include "link/PortSetup.h"
 
 #include "link/ComBascula.h"
+#include "link/NetworkAddress.h"
 #include "link/PortText.h"
 
 namespace PortSetup {
+
+void selectPort(ComBascula& com, const QString& portText)
+{
+    if (!NetworkAddress::looksLikeOne(portText)) {
+        com.setCommPort(requirePortNumber(portText, com.messages()));
+        return;
+    }
+    QString why;
+    const auto address = NetworkAddress::parse(portText, com.messages(), &why);
+    if (!address)
+        throw CommError(CommError::InvalidPortNumber, why);
+    com.setNetworkAddress(*address);
+}
 
 std::optional<CommError> openForExchange(ComBascula& com, const QString& portText, const QString& baudText,
                                          OnFailure onFailure)
@@ -24,10 +38,10 @@ std::optional<CommError> openForExchange(ComBascula& com, const QString& portTex
     };
 
     step([&] {
-        if (com.PortOpen())
+        if (com.PortOpen() || com.state() == ComBascula::LinkState::Opening)
             com.setPortOpen(false);
     });
-    if (!step([&] { com.setCommPort(requirePortNumber(portText, com.messages())); }))
+    if (!step([&] { selectPort(com, portText); }))
         return first;
     step([&] { com.setInBufferSize(ReceiveQueueBytes); });
     step([&] { com.setRThreshold(ReceiveThreshold); });

@@ -22,7 +22,12 @@ enum class OnFailure {
     TryTheRest, // every later step is still tried; the first failure is kept
 };
 
-// The first failure; none when the port is open and set up. A port text that
+// Selects the port a text names: "COMn", or a network address such as
+// "rfc2217://host:4001"; throws CommError when it names neither.
+void selectPort(ComBascula& com, const QString& portText);
+
+// The first failure; none when the port is open and set up, or opening (a
+// network port: ComBascula's opened() or openFailed() follows). A port text that
 // names no port ends the set-up whatever `onFailure` says: only the port the
 // list names may be opened.
 std::optional<CommError> openForExchange(ComBascula& com, const QString& portText, const QString& baudText,

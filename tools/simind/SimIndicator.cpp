@@ -6,11 +6,14 @@
 #include "SimTransmitter.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace sim {
@@ -44,6 +47,27 @@ bool Indicator::isOpen() const
 QString Indicator::slavePath() const
 {
     return m_pty ? m_pty->slavePath() : QString();
+}
+
+QString Indicator::lineSettings() const
+{
+    termios t{};
+    if (!m_pty || !m_pty->isOpen() || tcgetattr(m_pty->master(), &t) != 0)
+        return {};
+    static const QList<QPair<speed_t, int>> rates = {
+        {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+        {B200, 200},       {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+        {B2400, 2400},     {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    const speed_t speed = cfgetospeed(&t);
+    int baud = 0;
+    for (const auto& [code, rate] : rates)
+        if (code == speed)
+            baud = rate;
+    const char parity = !(t.c_cflag & PARENB) ? 'n' : (t.c_cflag & PARODD) ? 'o' : 'e';
+    const int bits = (t.c_cflag & CSIZE) == CS5 ? 5 : (t.c_cflag & CSIZE) == CS6 ? 6 : (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
+    return QStringLiteral("%1,%2,%3,%4").arg(baud).arg(QLatin1Char(parity)).arg(bits).arg((t.c_cflag & CSTOPB) ? 2 : 1);
 }
 
 bool Indicator::open(const QString& linkPath)

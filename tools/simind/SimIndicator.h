@@ -35,6 +35,9 @@ public:
     bool isOpen() const;
     QString errorString() const { return m_error; }
     QString slavePath() const;
+    // The line settings a client set on the device, as "9600,n,8,1"; empty
+    // while there is no device. What a real indicator would have to match.
+    QString lineSettings() const;
 
     // Commands taken in after the change are answered by the new settings; a
     // command is taken in once the handlers of commandReceived have returned.
