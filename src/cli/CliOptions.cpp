@@ -81,33 +81,49 @@ QString portTextOf(const QString& value)
     return QStringLiteral("COM%1").arg(n);
 }
 
+// The port as --port gives it (COMn, n or a network address), into `port`;
+// why it is not valid, or empty.
+QString readPort(const QString& value, QString* port)
+{
+    if (NetworkAddress::looksLikeOne(value)) {
+        QString why;
+        const auto address = NetworkAddress::parse(value, Messages(), &why);
+        if (address)
+            *port = address->text();
+        return address ? QString() : why;
+    }
+    *port = portTextOf(value);
+    if (!port->isEmpty())
+        return {};
+    return QStringLiteral("\"%1\" is not a port: give COMn or n, with n from %2 to %3.")
+        .arg(value)
+        .arg(PortMap::FirstPort)
+        .arg(PortMap::LastPort);
+}
+
+// The rate --baud gives, into `baud`; why it is not valid, or empty.
+QString readBaud(const QString& value, QString* baud)
+{
+    const QString given = value.trimmed();
+    bool digits = !given.isEmpty();
+    for (const QChar c : given)
+        digits = digits && c.isDigit();
+    const auto settings = digits ? LineSettings::parse(lineSettingsFor(given)) : std::nullopt;
+    if (!settings)
+        return QStringLiteral("\"%1\" is not a baud rate: give a number such as 9600.").arg(value);
+    *baud = QString::number(settings->baud);
+    return {};
+}
+
 // The values that only --import takes, into `o`; why one is not valid, or empty.
 QString readImportValues(const QCommandLineParser& parser, const Definitions& d, Options* o)
 {
-    if (parser.isSet(d.port) && NetworkAddress::looksLikeOne(parser.value(d.port))) {
-        QString why;
-        const auto address = NetworkAddress::parse(parser.value(d.port), Messages(), &why);
-        if (!address)
+    if (parser.isSet(d.port))
+        if (const QString why = readPort(parser.value(d.port), &o->port); !why.isEmpty())
             return why;
-        o->port = address->text();
-    } else if (parser.isSet(d.port)) {
-        o->port = portTextOf(parser.value(d.port));
-        if (o->port.isEmpty())
-            return QStringLiteral("\"%1\" is not a port: give COMn or n, with n from %2 to %3.")
-                .arg(parser.value(d.port))
-                .arg(PortMap::FirstPort)
-                .arg(PortMap::LastPort);
-    }
-    if (parser.isSet(d.baud)) {
-        const QString given = parser.value(d.baud).trimmed();
-        bool digits = !given.isEmpty();
-        for (const QChar c : given)
-            digits = digits && c.isDigit();
-        const auto settings = digits ? LineSettings::parse(lineSettingsFor(given)) : std::nullopt;
-        if (!settings)
-            return QStringLiteral("\"%1\" is not a baud rate: give a number such as 9600.").arg(parser.value(d.baud));
-        o->baud = QString::number(settings->baud);
-    }
+    if (parser.isSet(d.baud))
+        if (const QString why = readBaud(parser.value(d.baud), &o->baud); !why.isEmpty())
+            return why;
     if (parser.isSet(d.output)) {
         o->output = parser.value(d.output);
         if (o->output.isEmpty())
