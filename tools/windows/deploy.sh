@@ -11,7 +11,7 @@ with_tests=${2:-}
 gxx=x86_64-w64-mingw32-g++-posix
 objdump=x86_64-w64-mingw32-objdump
 
-qt_dlls=(Qt6Core Qt6Gui Qt6Widgets Qt6SerialPort)
+qt_dlls=(Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6SerialPort)
 plugins=(platforms/qwindows styles/qwindowsvistastyle)
 if [[ $with_tests == --with-tests ]]; then
   qt_dlls+=(Qt6Test)

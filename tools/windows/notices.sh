@@ -47,7 +47,7 @@ see LICENSE.txt. Copyright (c) The Pesades developers.
 The other files in this folder are the work of others, redistributed under
 their own licences:
 
-Qt 6.4.2 (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, Qt6SerialPort.dll,
+Qt 6.4.2 (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, Qt6Network.dll, Qt6SerialPort.dll,
 platforms\\qwindows.dll, styles\\qwindowsvistastyle.dll,
 translations\\qtbase_es.qm)
   Licence: GNU Lesser General Public License version 3 (LGPL-3.0.txt), which
