@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Qt 6.4.2 for 64-bit Windows (Core, Gui, Widgets, Test, SerialPort)
+# Builds Qt 6.4.2 for 64-bit Windows (Core, Gui, Widgets, Network, Test, SerialPort)
 # with Debian's mingw-w64, once per machine, into $PESADES_KIT. Later runs
 # find the stamps and return at once. About 20 minutes on 2 cores.
 #
@@ -76,7 +76,7 @@ build_qtbase() {
     -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_testlib=ON \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_network=ON -DFEATURE_printsupport=OFF \
     -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF \
     >"$src/qtbase-configure.log" 2>&1 || { tail -40 "$src/qtbase-configure.log"; exit 1; }

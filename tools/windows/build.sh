@@ -28,6 +28,10 @@ exec "$here/wine-test.sh" "$prefix" "\$@"
 WRAP
 chmod +x "$build/wine-run" "$build/wine-test"
 
+# A build configured with another kit keeps that kit's paths in its cache.
+if [[ -f $build/CMakeCache.txt ]] && ! grep -q "^CMAKE_TOOLCHAIN_FILE:.*=$PESADES_KIT/" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PESADES_KIT/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
