@@ -337,7 +337,10 @@ void ComBascula::onLineOpened()
 
 void ComBascula::onLineFailed(LineTransport::Failure failure)
 {
-    if (m_state == LinkState::Opening) {
+    // A serial port opens in one call: what it reports while setting up its
+    // modem lines (Wine reports a failure for a pseudo-terminal's) is no
+    // failure to open. A connection still under way has failed.
+    if (m_state == LinkState::Opening && m_line != m_serial.get()) {
         m_line->close();
         m_state = LinkState::Closed;
         emit openFailed(networkError(failure));

@@ -16,6 +16,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -460,10 +461,67 @@ def quick_starts(box):
     box.snap("one-window")
 
 
+def listening(port):
+    """Whether something listens on 127.0.0.1:port: it can no longer be taken."""
+    with socket.socket() as s:
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            return True
+    return False
+
+
+def start_device_server(box, device):
+    """ser2net (a real RFC 2217 server) on loopback in front of `device`; its port."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    config = os.path.join(box.runtime_dir, "ser2net.yaml")
+    with open(config, "w") as f:
+        f.write(f"connection: &rfc2217\n  accepter: telnet(rfc2217),tcp,127.0.0.1,{port}\n"
+                f"  connector: serialdev,{device},19200n81,local\n")
+    server = shutil.which("ser2net", path="/usr/sbin:/usr/bin")
+    expect(server is not None, "ser2net is not installed: run tools/setup-deps.sh")
+    box.stack.push(Proc("ser2net", [server, "-n", "-u", "-c", config], os.path.join(box.artifacts, "ser2net.log")))
+    poll("ser2net listening", lambda: (listening(port), None), 10)
+    return port
+
+
+def network_port(box):
+    """Both programs reach an indicator behind a device server over RFC 2217:
+    the command line by its address, the window by a [PORTS] entry; each
+    download byte for byte."""
+    dump = records(150)
+    link = os.path.join(box.runtime_dir, "indicator")
+    sim = box.stack.push(Proc("simind", [box.opts.simind, "--link", link, "--records-file", records_file(box, dump)],
+                              os.path.join(box.artifacts, "simind.log"), stdout=subprocess.PIPE))
+    read_line(sim.p.stdout, 10)
+    port = start_device_server(box, link)
+    address = f"rfc2217://127.0.0.1:{port}"
+    expected = b"".join(r + b"\r\n" for r in dump) + b"\r\n"
+
+    out = os.path.join(box.dir, "network.txt")
+    code, stdout, stderr = cli_run(box, ["--import", "--port", address, "--baud", "9600", "--output", "Z:" + out],
+                                   "network.out")
+    expect(code == 0, f"pesades-cli.exe --import over {address} ended with {code}:\n{stdout!r}\n{stderr!r}")
+    with open(out, "rb") as f:
+        content = f.read()
+    expect(content == expected, f"the file downloaded over the network differs: {first_difference(expected, content)}")
+
+    box.write_settings(f"[SERIAL]\nPort=21\nBaud=9600\n[LANGUAGE]\nLanguage=ESP\n[PORTS]\nCOM21={address}\n")
+    program = box.start_program()
+    window = main_window(program)
+    wait_connected(sim, window)
+    window.click(MainWindow.IMPORT_BUTTON)
+    content = wait_saved(box.path("Pesadas.txt"), expected, 30)
+    expect(content == expected, f"Pesadas.txt over the network differs: {first_difference(expected, content)}")
+    box.snap("imported-over-the-network")
+
+
 SCENARIOS = {"import_click": import_click, "missing_port": missing_port,
              "language_switch": language_switch, "command_line": command_line, "installer": installer,
              "second_start_partial": second_start_partial, "killed_copy": killed_copy,
-             "quick_starts": quick_starts}
+             "quick_starts": quick_starts, "network_port": network_port}
 
 
 class Options:
