@@ -79,6 +79,13 @@ private slots:
         QCOMPARE(f.endRequests, 0);
         QCOMPARE(f.find<QComboBox>("ComboComPort")->currentText(), QStringLiteral("COM21"));
         QVERIFY(f.find<QComboBox>("ComboComPort")->findText(QStringLiteral("COM3")) >= 0);
+        // Every entry is offered with its address, the unreachable one too.
+        auto* port = f.find<QComboBox>("ComboComPort");
+        const int com30 = port->findText(QStringLiteral("COM30"));
+        QVERIFY(com30 > port->findText(QStringLiteral("COM21")));
+        QCOMPARE(port->itemData(com30, Qt::ToolTipRole).toString(), QStringLiteral("rfc2217://127.0.0.1:%1").arg(closedPort));
+        QCOMPARE(port->itemData(com30, PortLineRole).toString(), QStringLiteral("rfc2217://127.0.0.1:%1").arg(closedPort));
+        QCOMPARE(port->toolTip(), server.rfc2217Address());
         QCOMPARE(w.comBascula().state(), ComBascula::LinkState::Closed);
         QVERIFY(indicator.received().isEmpty());
 
@@ -120,9 +127,11 @@ private slots:
         const QByteArray iniBefore = f.folder.read(QStringLiteral("DB_ORVETA.ini"));
 
         const QString address = server.rfc2217Address();
+        MessageBoxAnswer noBox;
         typeInto(port, address);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!indicator.received().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!indicator.received().isEmpty() || noBox.answered(), 5000);
+        QVERIFY2(!noBox.answered(), qPrintable(noBox.text));
         QVERIFY(f.waitProbeAnswered());
         QVERIFY(f.waitImportEnabled());
         QCOMPARE(indicator.lineSettings(), QStringLiteral("9600,n,8,1"));
