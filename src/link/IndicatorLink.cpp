@@ -3,6 +3,7 @@
 #include "link/DatabaseImport.h"
 #include "link/Discovery.h"
 #include "link/DumpFile.h"
+#include "link/PortSetup.h"
 #include "link/PortText.h"
 
 IndicatorLink::IndicatorLink(QObject* parent) : QObject(parent)
@@ -190,7 +191,8 @@ void IndicatorLink::selectPort(const QString& portText)
     try {
         if (m_com.PortOpen())
             m_com.setPortOpen(false);
-        m_com.setCommPort(requirePortNumber(portText, m_com.messages()));
+        // A typed address is a pick as a port name is.
+        PortSetup::selectPort(m_com, portText);
         emit choiceAccepted(Choice::Port, portText);
     } catch (const CommError& e) {
         emit choiceRefused(Choice::Port, e.message());

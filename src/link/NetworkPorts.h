@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Messages;
@@ -31,5 +32,16 @@ struct Entry {
 std::optional<Entry> lookup(int portNumber, const Messages& texts);
 // Every entry, in ascending port order.
 QList<Entry> all(const Messages& texts);
+
+// Numbers below this are left to local ports: an address given a number of
+// its own gets the lowest free one from here.
+inline constexpr int FirstOwnNumber = 17;
+
+// Keeps `address` in the file: the entry that holds it already keeps its
+// number; otherwise it is written under the lowest number from
+// FirstOwnNumber upward that neither an entry nor a local port
+// (`isLocalPort`) has. The number, or 0 with *why in the language of `texts`.
+int save(const NetworkAddress& address, const std::function<bool(int)>& isLocalPort, const Messages& texts,
+         QString* why);
 
 } // namespace NetworkPorts

@@ -4,6 +4,7 @@
 #include "link/CommError.h"
 #include "link/Discovery.h"
 #include "link/LineSettings.h"
+#include "link/NetworkPorts.h"
 #include "link/PortText.h"
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
@@ -199,6 +200,7 @@ void FrmInicio::wireEvents()
         pickSettled();
     });
     connect(m_link, &IndicatorLink::choiceRefused, this, &FrmInicio::showChoiceRefused);
+    connect(ComboComPort, &QComboBox::currentTextChanged, this, &FrmInicio::showPortToolTip);
 }
 
 void FrmInicio::setWindowCaption(const QString& caption) { setWindowTitle(caption); }
@@ -270,7 +272,37 @@ void FrmInicio::showPorts(const PortSearch& ports)
     ComboComPort->clear();
     ComboComPort->addItems(ports.listed);
     m_portAdapters = ports.adapters;
+    // Every address the settings name is offered as it stands: start-up
+    // never waits on a host.
+    m_networkPorts.clear();
+    for (const NetworkPorts::Entry& entry : NetworkPorts::all(m_texts))
+        if (entry.address) {
+            m_networkPorts.insert(entry.port, entry.text);
+            portEntryOf(entry.port);
+        }
     describePorts();
+}
+
+int FrmInicio::portEntryOf(int portNumber)
+{
+    const QString name = portName(portNumber);
+    int entry = 0;
+    for (; entry < ComboComPort->count(); ++entry) {
+        const QString item = ComboComPort->itemText(entry);
+        if (item == name)
+            return entry;
+        if (portNumberOfText(item).value_or(0) > portNumber)
+            break;
+    }
+    ComboComPort->insertItem(entry, name);
+    return entry;
+}
+
+void FrmInicio::showPortToolTip()
+{
+    const int entry = ComboComPort->currentIndex();
+    const bool shown = entry >= 0 && ComboComPort->itemText(entry) == ComboComPort->currentText();
+    ComboComPort->setToolTip(shown ? ComboComPort->itemData(entry, Qt::ToolTipRole).toString() : QString());
 }
 
 int FrmInicio::savedPortEntry(const QString& port, int* movedTo, QString* problem)
@@ -322,12 +354,20 @@ int FrmInicio::acceptMovedAdapter(const QString& savedPort)
 void FrmInicio::describePorts()
 {
     for (int i = 0; i < ComboComPort->count(); ++i) {
-        const AdapterDetails adapter = m_portAdapters.value(portNumberOfText(ComboComPort->itemText(i)).value_or(0));
+        const int number = portNumberOfText(ComboComPort->itemText(i)).value_or(0);
+        // An address wins over a local device of the same number, as when opening.
+        if (const auto address = m_networkPorts.constFind(number); address != m_networkPorts.cend()) {
+            ComboComPort->setItemData(i, *address, Qt::ToolTipRole);
+            ComboComPort->setItemData(i, *address, AdapterLineRole);
+            continue;
+        }
+        const AdapterDetails adapter = m_portAdapters.value(number);
         ComboComPort->setItemData(i, adapterText(adapter, m_texts), Qt::ToolTipRole);
         ComboComPort->setItemData(i, adapterLine(adapter), AdapterLineRole);
     }
     // The list shows each adapter beside its port: wide enough for the longest.
     ComboComPort->view()->setMinimumWidth(ComboComPort->view()->sizeHintForColumn(0));
+    showPortToolTip();
 }
 
 void FrmInicio::closeEvent(QCloseEvent* event)
@@ -466,16 +506,50 @@ void FrmInicio::cmdSavePortSettings_Click() { afterTypedPicks(m_saveAfterPicks);
 void FrmInicio::saveChoices()
 {
     cmdSavePortSettings->setEnabled(false);
-    // Both are written whichever failed, as they stand in the lists.
+    // Both are written whichever failed, as they stand in the lists; an
+    // address that found no place leaves the saved port as it was.
     const QString portBefore = SavedChoices::port();
-    const auto portNotSaved = SavedChoices::savePort(portNumberText(ComboComPort->currentText()), m_texts);
+    QString portText = ComboComPort->currentText();
+    const auto addressNotSaved = saveTypedAddress(&portText);
+    const auto portNotSaved =
+        addressNotSaved ? addressNotSaved : SavedChoices::savePort(portNumberText(portText), m_texts);
     const auto baudNotSaved = SavedChoices::saveBaud(ComboBaud->currentText(), m_texts);
     const auto adapterNotSaved =
-        saveAdapterOf(m_link->com().portMap(), ComboComPort->currentText(), portBefore, m_texts);
+        addressNotSaved ? std::nullopt : saveAdapterOf(m_link->com().portMap(), portText, portBefore, m_texts);
     if (!portNotSaved && !baudNotSaved && !adapterNotSaved)
         return;
     cmdSavePortSettings->setEnabled(true);
     warnSettingsNotSaved(portNotSaved ? *portNotSaved : baudNotSaved ? *baudNotSaved : *adapterNotSaved);
+}
+
+std::optional<QString> FrmInicio::saveTypedAddress(QString* portText)
+{
+    // Only a text the link took reaches here: it is an address when it looks like one.
+    if (!NetworkAddress::looksLikeOne(*portText))
+        return std::nullopt;
+    const auto address = NetworkAddress::parse(*portText);
+    if (!address)
+        return std::nullopt;
+    const PortMap& map = m_link->com().portMap();
+    const QMap<int, QString> local = map.mapping();
+    const auto isLocalPort = [&](int n) {
+        // A number the ports folder had keeps belonging to its device, gone or not.
+        return local.contains(n) || !map.goneEntry(n).isEmpty() || m_portAdapters.contains(n)
+               || ComboComPort->findText(portName(n)) >= 0;
+    };
+    QString why;
+    const int number = NetworkPorts::save(*address, isLocalPort, m_texts, &why);
+    if (number == 0)
+        return why;
+    // The box names the port by its number from now on, as the next start will.
+    m_networkPorts.insert(number, NetworkPorts::lookup(number, m_texts).value_or(NetworkPorts::Entry{}).text);
+    *portText = portName(number);
+    const int entry = portEntryOf(number);
+    m_acceptedPort = *portText;
+    m_handedPort = *portText;
+    ComboComPort->setCurrentIndex(entry);
+    describePorts();
+    return std::nullopt;
 }
 
 void FrmInicio::warnSettingsNotSaved(const QString& reason)

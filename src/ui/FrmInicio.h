@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -90,6 +91,13 @@ private:
     void warnSavedBaudNotARate(const QString& saved, const QString& shown);
     void showLinkStateCaption();
     void showPorts(const PortSearch& ports);
+    // The entry of COMn, put in its place in the list when missing.
+    int portEntryOf(int portNumber);
+    // The box tells what stands behind the port it shows.
+    void showPortToolTip();
+    // A typed network address being saved gets a number of its own in the
+    // settings file: "COMn" then, or nothing with the reason it was not kept.
+    std::optional<QString> saveTypedAddress(QString* portText);
     // The entry of the saved port, shown; -1 with why when there is none.
     // `movedTo` is the adapter's new port when the user took it, else 0.
     int savedPortEntry(const QString& port, int* movedTo, QString* problem);
@@ -148,4 +156,6 @@ private:
     // The language file's messages, for every box and caption the window words.
     Messages m_texts;
     QMap<int, AdapterDetails> m_portAdapters;
+    // The address behind each port number that stands for one.
+    QMap<int, QString> m_networkPorts;
 };
