@@ -34,7 +34,7 @@ std::unique_ptr<LineTrace> LineTrace::open(const QString& path, const Messages& 
                      .text("TraceNotOpened",
                            QStringLiteral("The trace file %1 cannot be written (%2). Give a file in a folder you may "
                                           "write to, such as %3."))
-                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                     .arg(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())),
                           isFolder ? QStringLiteral("it is a folder") : trace->m_file.errorString(),
                           QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("pesades-trace.txt"))));
         return nullptr;

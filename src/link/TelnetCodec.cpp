@@ -129,7 +129,9 @@ QString TelnetCodec::describe(const QByteArray& command)
 
 QByteArray TelnetCodec::start()
 {
-    QByteArray out = sent(command(WILL, Binary)) + sent(command(DO, Binary));
+    // One at a time: the trace tells them in the order they go out.
+    QByteArray out = sent(command(WILL, Binary));
+    out += sent(command(DO, Binary));
     m_localAsked[Binary] = m_remoteAsked[Binary] = true;
     if (m_wantComPort) {
         out += sent(command(WILL, ComPort));
