@@ -90,6 +90,20 @@ QString portTextOf(const QString& value)
     return QStringLiteral("COM%1").arg(n);
 }
 
+// --lock-wait into `o`; why it is not valid, or empty.
+QString readLockWait(const QCommandLineParser& parser, const Definitions& d, Options* o)
+{
+    if (!parser.isSet(d.lockWait))
+        return {};
+    bool number = false;
+    o->lockWaitSeconds = parser.value(d.lockWait).trimmed().toInt(&number);
+    if (!number || o->lockWaitSeconds < 0 || o->lockWaitSeconds > LongestLockWaitSeconds)
+        return QStringLiteral("\"%1\" is not a time to wait: give a number of seconds from 0 to %2.")
+            .arg(parser.value(d.lockWait))
+            .arg(LongestLockWaitSeconds);
+    return {};
+}
+
 // The values that only --import takes, into `o`; why one is not valid, or empty.
 QString readImportValues(const QCommandLineParser& parser, const Definitions& d, Options* o)
 {
@@ -128,15 +142,7 @@ QString readImportValues(const QCommandLineParser& parser, const Definitions& d,
         return QStringLiteral("Give either --append or --append-new, not both.");
     if (o->appendNew && o->output == QLatin1String("-"))
         return QStringLiteral("--append-new needs a file to add to, not standard output.");
-    if (parser.isSet(d.lockWait)) {
-        bool number = false;
-        o->lockWaitSeconds = parser.value(d.lockWait).trimmed().toInt(&number);
-        if (!number || o->lockWaitSeconds < 0 || o->lockWaitSeconds > LongestLockWaitSeconds)
-            return QStringLiteral("\"%1\" is not a time to wait: give a number of seconds from 0 to %2.")
-                .arg(parser.value(d.lockWait))
-                .arg(LongestLockWaitSeconds);
-    }
-    return {};
+    return readLockWait(parser, d, o);
 }
 
 std::optional<Options> parseOptions(const QStringList& arguments, QString* error)

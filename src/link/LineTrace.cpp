@@ -14,7 +14,7 @@ struct ProgramClock {
     ProgramClock() { timer.start(); }
     QElapsedTimer timer;
 };
-const ProgramClock programClock;
+const ProgramClock SinceStart;
 
 constexpr int TimeWidth = 8;
 
@@ -52,13 +52,13 @@ void LineTrace::write(const QString& lines)
 
 void LineTrace::event(const QString& text)
 {
-    write(QStringLiteral("%1  %2\n").arg(programClock.timer.elapsed(), TimeWidth).arg(text));
+    write(QStringLiteral("%1  %2\n").arg(SinceStart.timer.elapsed(), TimeWidth).arg(text));
 }
 
 void LineTrace::bytes(Direction direction, const QByteArray& data)
 {
     QString text = QStringLiteral("%1  %2 %3 %4")
-                       .arg(programClock.timer.elapsed(), TimeWidth)
+                       .arg(SinceStart.timer.elapsed(), TimeWidth)
                        .arg(direction == Direction::Sent ? QStringLiteral("sent") : QStringLiteral("received"))
                        .arg(data.size())
                        .arg(data.size() == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
