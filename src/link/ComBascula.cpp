@@ -206,16 +206,7 @@ void ComBascula::setPortOpen(bool open)
         throw CommError(CommError::PortAlreadyOpen,
                         m_texts.text("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
 
-    if (!m_trace) {
-        openLine();
-        return;
-    }
-    try {
-        openLine();
-    } catch (const CommError& e) {
-        trace(QStringLiteral("error: ") + e.message());
-        throw;
-    }
+    openLine();
 }
 
 void ComBascula::openLine()
@@ -239,6 +230,18 @@ void ComBascula::openLine()
 void ComBascula::throwOpenFailure(const QString& device, LineTransport::Failure failure)
 {
     m_state = LinkState::Closed;
+    // Only what a device did: a port with nothing behind it is no event, the
+    // search tries many.
+    try {
+        throwOpenFailureOf(device, failure);
+    } catch (const CommError& e) {
+        trace(QStringLiteral("error: ") + e.message());
+        throw;
+    }
+}
+
+void ComBascula::throwOpenFailureOf(const QString& device, LineTransport::Failure failure)
+{
 
     switch (failure) {
     case LineTransport::Failure::Missing:
@@ -343,7 +346,9 @@ void ComBascula::openNetwork(const NetworkAddress& address)
         return;
     if (failure != LineTransport::Failure::None) {
         m_state = LinkState::Closed;
-        throw networkError(failure);
+        const CommError error = networkError(failure);
+        trace(QStringLiteral("error: ") + error.message());
+        throw error;
     }
     onLineOpened();
 }

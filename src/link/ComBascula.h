@@ -119,6 +119,7 @@ private:
     void applyLineSettings();
     void raiseEvent(int code);
     [[noreturn]] void throwOpenFailure(const QString& device, LineTransport::Failure failure);
+    [[noreturn]] void throwOpenFailureOf(const QString& device, LineTransport::Failure failure);
     QString portName() const;
     QString portAndDevice(const QString& device) const;
     // The device behind the port number; throws when there is none.

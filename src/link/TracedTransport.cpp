@@ -16,27 +16,28 @@ TracedTransport::TracedTransport(std::unique_ptr<LineTransport> line, LineTrace&
 {
     connect(m_line.get(), &LineTransport::opened, this, [this] {
         m_opening = false;
-        m_trace.event(QStringLiteral("opened"));
+        m_trace.event(QStringLiteral("opened ") + m_device);
         emit opened();
     });
     connect(m_line.get(), &LineTransport::readyRead, this, &LineTransport::readyRead);
     connect(m_line.get(), &LineTransport::failed, this, [this](Failure failure) {
         m_trace.event(
-            QStringLiteral("%1 (%2): %3")
+            QStringLiteral("%1 %2 (%3): %4")
                 .arg(std::exchange(m_opening, false) ? QStringLiteral("open failed") : QStringLiteral("line failed"),
-                     nameOf(failure), m_line->errorText()));
+                     m_device, nameOf(failure), m_line->errorText()));
         emit failed(failure);
     });
 }
 
 LineTransport::Failure TracedTransport::open(const QString& device, const LineSettings& settings)
 {
+    m_device = device;
     const Failure failure = m_line->open(device, settings);
     m_opening = failure == Failure::Pending;
     if (failure == Failure::None)
-        m_trace.event(QStringLiteral("opened"));
+        m_trace.event(QStringLiteral("opened ") + device);
     else if (failure != Failure::Pending)
-        m_trace.event(QStringLiteral("open failed (%1): %2").arg(nameOf(failure), m_line->errorText()));
+        m_trace.event(QStringLiteral("open failed %1 (%2): %3").arg(device, nameOf(failure), m_line->errorText()));
     return failure;
 }
 
@@ -52,7 +53,7 @@ LineTransport::Failure TracedTransport::apply(const LineSettings& settings)
 void TracedTransport::close()
 {
     if (m_line->isOpen() || m_opening)
-        m_trace.event(QStringLiteral("close"));
+        m_trace.event(QStringLiteral("close ") + m_device);
     m_opening = false;
     m_line->close();
 }

@@ -28,4 +28,7 @@ private:
     std::unique_ptr<LineTransport> m_line;
     LineTrace& m_trace;
     bool m_opening = false;
+    // Named in the outcome of its opening and in its close: the port search
+    // opens several at once.
+    QString m_device;
 };
