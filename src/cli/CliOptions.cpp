@@ -49,6 +49,14 @@ struct Definitions {
                                     .arg(DefaultLockWaitSeconds),
                                 QStringLiteral("seconds")};
     QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Print nothing when the records were saved.")};
+    QCommandLineOption trace{QStringLiteral("trace"),
+                             QStringLiteral("Add to FILE, one line each, what happens on the line: each open and "
+                                            "close, the line settings, the connection and the Telnet options of a "
+                                            "network port, the bytes sent and received (in hex and as text), the "
+                                            "probe's verdict, the result and the errors, each with the "
+                                            "milliseconds since the start. For a support request; the window "
+                                            "takes it too (pesades --trace FILE)."),
+                             QStringLiteral("file")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Show the program's version.")};
@@ -61,8 +69,9 @@ struct Definitions {
                            "return are sent, the reply is collected until the line has been quiet for 0.2 s, "
                            "and it is written byte for byte, followed by CR LF.\n"
                            "Without options the window opens (Qt's window options, such as -platform or "
-                           "-name, take one dash)."));
-        parser.addOptions({import, listPorts, port, baud, output, append, appendNew, lockWait, quiet, help, version});
+                           "-name, take one dash); --trace FILE is the one option the window takes too."));
+        parser.addOptions(
+            {import, listPorts, port, baud, output, append, appendNew, lockWait, quiet, trace, help, version});
     }
 };
 
@@ -115,6 +124,20 @@ QString readBaud(const QString& value, QString* baud)
     return {};
 }
 
+// --lock-wait into `o`; why it is not valid, or empty.
+QString readLockWait(const QCommandLineParser& parser, const Definitions& d, Options* o)
+{
+    if (!parser.isSet(d.lockWait))
+        return {};
+    bool number = false;
+    o->lockWaitSeconds = parser.value(d.lockWait).trimmed().toInt(&number);
+    if (!number || o->lockWaitSeconds < 0 || o->lockWaitSeconds > LongestLockWaitSeconds)
+        return QStringLiteral("\"%1\" is not a time to wait: give a number of seconds from 0 to %2.")
+            .arg(parser.value(d.lockWait))
+            .arg(LongestLockWaitSeconds);
+    return {};
+}
+
 // The values that only --import takes, into `o`; why one is not valid, or empty.
 QString readImportValues(const QCommandLineParser& parser, const Definitions& d, Options* o)
 {
@@ -135,15 +158,7 @@ QString readImportValues(const QCommandLineParser& parser, const Definitions& d,
         return QStringLiteral("Give either --append or --append-new, not both.");
     if (o->appendNew && o->output == QLatin1String("-"))
         return QStringLiteral("--append-new needs a file to add to, not standard output.");
-    if (parser.isSet(d.lockWait)) {
-        bool number = false;
-        o->lockWaitSeconds = parser.value(d.lockWait).trimmed().toInt(&number);
-        if (!number || o->lockWaitSeconds < 0 || o->lockWaitSeconds > LongestLockWaitSeconds)
-            return QStringLiteral("\"%1\" is not a time to wait: give a number of seconds from 0 to %2.")
-                .arg(parser.value(d.lockWait))
-                .arg(LongestLockWaitSeconds);
-    }
-    return {};
+    return readLockWait(parser, d, o);
 }
 
 std::optional<Options> parseOptions(const QStringList& arguments, QString* error)
@@ -175,6 +190,11 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
         return fail(QStringLiteral("Say what to do: --import, --list-ports, --help or --version."));
     o.action = parser.isSet(d.import) ? Action::Import : Action::ListPorts;
     o.quiet = parser.isSet(d.quiet);
+    if (parser.isSet(d.trace)) {
+        o.trace = parser.value(d.trace);
+        if (o.trace.isEmpty())
+            return fail(QStringLiteral("--trace needs a file name."));
+    }
 
     if (o.action == Action::ListPorts) {
         for (const QCommandLineOption* only : {&d.port, &d.baud, &d.output, &d.append, &d.appendNew, &d.lockWait})
@@ -186,6 +206,25 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     if (const QString why = readImportValues(parser, d, &o); !why.isEmpty())
         return fail(why);
     return o;
+}
+
+QString windowTraceFile(const QStringList& arguments, QString* error)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        QString file;
+        if (argument.startsWith(QLatin1String("--trace=")))
+            file = argument.mid(int(qstrlen("--trace=")));
+        else if (argument != QLatin1String("--trace"))
+            continue;
+        else if (i + 1 < arguments.size())
+            file = arguments.at(i + 1);
+        if (!file.isEmpty())
+            return file;
+        *error = QStringLiteral("--trace needs a file name.");
+        return {};
+    }
+    return {};
 }
 
 // Where the command line reads from, and, on Windows, what its messages are

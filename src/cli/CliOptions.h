@@ -31,11 +31,16 @@ struct Options {
     bool appendNew = false; // only the records the file does not end with yet
     int lockWaitSeconds = DefaultLockWaitSeconds;
     bool quiet = false;
+    QString trace; // where to write the line trace; empty: no trace
 };
 
 // Reads the arguments, the program's name first. On a usage error returns
 // nothing and sets *error to a sentence that says what is wrong.
 std::optional<Options> parseOptions(const QStringList& arguments, QString* error);
+
+// The file --trace names among the window's arguments, the program's name
+// first; empty when there is none. An option without a file sets *error.
+QString windowTraceFile(const QStringList& arguments, QString* error);
 
 // The text of --help: usage, options, where the defaults come from, the
 // exit statuses. Needs the QCoreApplication.

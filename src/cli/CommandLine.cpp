@@ -8,6 +8,7 @@
 #include "cli/StopSignals.h"
 #include "link/ComBascula.h"
 #include "link/Discovery.h"
+#include "link/LineTrace.h"
 #include "link/NetworkPorts.h"
 #include "link/PortText.h"
 #include "settings/AppPaths.h"
@@ -26,9 +27,10 @@ namespace {
 
 // What the window would list, each port with the device behind it; on
 // standard error, the ports that are there but cannot be used, and why.
-int listPorts(const Options& options, Console& console)
+int listPorts(const Options& options, Console& console, LineTrace* trace)
 {
     ComBascula com;
+    com.setTrace(trace);
     com.portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
     const PortSearch search = searchSerialPorts(com);
     // Network ports are named, never connected to: a host may take seconds to answer.
@@ -75,6 +77,13 @@ bool wanted(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
+        // The one option the window takes too: alone, it is the window's.
+        if (std::strcmp(a, "--trace") == 0) {
+            ++i;
+            continue;
+        }
+        if (std::strncmp(a, "--trace=", 8) == 0)
+            continue;
         if (std::strncmp(a, "--", 2) == 0 || std::strcmp(a, "-h") == 0 || std::strcmp(a, "-?") == 0
             || std::strcmp(a, "-v") == 0)
             return true;
@@ -96,6 +105,16 @@ int run(int argc, char** argv)
         console.complain(QStringLiteral("See %1 --help.").arg(QLatin1String(CommandName)));
         return UsageError;
     }
+    std::unique_ptr<LineTrace> trace;
+    if (!options->trace.isEmpty() && options->action != Action::Help && options->action != Action::Version) {
+        trace = LineTrace::open(options->trace, Messages(), &error);
+        if (!trace) {
+            console.complain(error);
+            return UsageError;
+        }
+        trace->event(QStringLiteral("pesades %1 %2")
+                         .arg(QCoreApplication::applicationVersion(), QCoreApplication::arguments().mid(1).join(' ')));
+    }
     switch (options->action) {
     case Action::Help:
         console.say(helpText());
@@ -104,7 +123,7 @@ int run(int argc, char** argv)
         console.say(QStringLiteral("pesades %1").arg(QCoreApplication::applicationVersion()));
         return Saved;
     case Action::ListPorts:
-        return listPorts(*options, console);
+        return listPorts(*options, console, trace.get());
     case Action::Import:
         break;
     }
@@ -112,12 +131,14 @@ int run(int argc, char** argv)
     StopSignals stopSignals;
     int status = Saved;
     {
-        ImportCommand command(*options, console);
+        ImportCommand command(*options, console, trace.get());
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&command] { command.stop(); });
         QObject::connect(&command, &ImportCommand::finished, &app, &QCoreApplication::exit);
         command.start();
         status = QCoreApplication::exec();
     } // the port is let go here
+    if (trace)
+        trace->event(QStringLiteral("exit status %1").arg(status));
     if (status == Stopped)
         StopSignals::endAsReceived();
     return status;

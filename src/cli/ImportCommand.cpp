@@ -40,8 +40,10 @@ QString shown(const QString& output)
 
 } // namespace
 
-ImportCommand::ImportCommand(const Options& options, Console& console) : m_options(options), m_console(console)
+ImportCommand::ImportCommand(const Options& options, Console& console, LineTrace* trace)
+    : m_options(options), m_console(console)
 {
+    m_link.setTrace(trace);
     // The port mappings the window uses; nothing here writes beside the executable.
     m_link.com().portMap().setPortsFolder(AppPaths::besideExecutable(QStringLiteral("ports")));
     m_link.setLineChoice([this] { return IndicatorLink::LineChoice{m_port, m_baud}; });

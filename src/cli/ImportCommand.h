@@ -32,7 +32,8 @@ public:
     // How often a lock held by another run is tried again.
     static constexpr int LockRetryMs = 100;
 
-    ImportCommand(const Options& options, Console& console);
+    // `trace`, when given, is told everything on the line; it must outlive the command.
+    ImportCommand(const Options& options, Console& console, LineTrace* trace = nullptr);
 
     // Begins the import; finished() follows through the event loop.
     void start();

@@ -4,6 +4,7 @@
 #include "link/PortText.h"
 #include "link/Rfc2217Transport.h"
 #include "link/TcpTransport.h"
+#include "link/TracedTransport.h"
 #include "settings/AppPaths.h"
 #include "settings/Declarationes.h"
 
@@ -31,6 +32,28 @@ void ComBascula::attach(LineTransport* line)
         if (line == m_line)
             onLineOpened();
     });
+}
+
+std::unique_ptr<LineTransport> ComBascula::traced(std::unique_ptr<LineTransport> line) const
+{
+    if (!m_trace)
+        return line;
+    return std::make_unique<TracedTransport>(std::move(line), *m_trace);
+}
+
+void ComBascula::setTrace(LineTrace* trace)
+{
+    requireClosed("PortClosedOnly", QStringLiteral("The port can only be changed while it is closed."));
+    if (m_trace || !trace)
+        return;
+    m_trace = trace;
+    // The lines made so far are let go: the next openings make them anew, traced.
+    m_serial->disconnect(this);
+    m_serial = traced(std::move(m_serial));
+    attach(m_serial.get());
+    m_line = m_serial.get();
+    m_rawTcp.reset();
+    m_rfc2217.reset();
 }
 
 ComBascula::~ComBascula()
@@ -65,6 +88,8 @@ std::unique_ptr<ComBascula> ComBascula::twin() const
     copy->m_settings = m_settings;
     copy->m_commPort = m_commPort;
     copy->m_texts = m_texts;
+    // Its line is traced already: only its own words are to be told.
+    copy->m_trace = m_trace;
     return copy;
 }
 
@@ -181,12 +206,19 @@ void ComBascula::setPortOpen(bool open)
         throw CommError(CommError::PortAlreadyOpen,
                         m_texts.text("PortAlreadyOpen", QStringLiteral("%1 is already open.")).arg(portName()));
 
+    openLine();
+}
+
+void ComBascula::openLine()
+{
     if (const std::optional<NetworkAddress> address = networkAddress()) {
+        trace(QStringLiteral("open %1 %2").arg(networkTarget(), m_settings.text()));
         openNetwork(*address);
         return;
     }
     m_line = m_serial.get();
     const QString device = deviceToOpen();
+    trace(QStringLiteral("open %1 (%2) %3").arg(portName(), QDir::toNativeSeparators(device), m_settings.text()));
     m_state = LinkState::Opening;
     if (const LineTransport::Failure failure = m_line->open(device, m_settings);
         failure != LineTransport::Failure::None)
@@ -198,6 +230,18 @@ void ComBascula::setPortOpen(bool open)
 void ComBascula::throwOpenFailure(const QString& device, LineTransport::Failure failure)
 {
     m_state = LinkState::Closed;
+    // Only what a device did: a port with nothing behind it is no event, the
+    // search tries many.
+    try {
+        throwOpenFailureOf(device, failure);
+    } catch (const CommError& e) {
+        trace(QStringLiteral("error: ") + e.message());
+        throw;
+    }
+}
+
+void ComBascula::throwOpenFailureOf(const QString& device, LineTransport::Failure failure)
+{
 
     switch (failure) {
     case LineTransport::Failure::Missing:
@@ -289,10 +333,10 @@ void ComBascula::openNetwork(const NetworkAddress& address)
 {
     std::unique_ptr<LineTransport>& line = address.kind == NetworkAddress::Kind::Rfc2217 ? m_rfc2217 : m_rawTcp;
     if (!line) {
-        if (address.kind == NetworkAddress::Kind::Rfc2217)
-            line = std::make_unique<Rfc2217Transport>();
-        else
-            line = std::make_unique<TcpTransport>();
+        auto tcp = address.kind == NetworkAddress::Kind::Rfc2217 ? std::make_unique<Rfc2217Transport>()
+                                                                 : std::make_unique<TcpTransport>();
+        tcp->setTrace(m_trace);
+        line = traced(std::move(tcp));
         attach(line.get());
     }
     m_line = line.get();
@@ -302,7 +346,9 @@ void ComBascula::openNetwork(const NetworkAddress& address)
         return;
     if (failure != LineTransport::Failure::None) {
         m_state = LinkState::Closed;
-        throw networkError(failure);
+        const CommError error = networkError(failure);
+        trace(QStringLiteral("error: ") + error.message());
+        throw error;
     }
     onLineOpened();
 }
@@ -343,7 +389,9 @@ void ComBascula::onLineFailed(LineTransport::Failure failure)
     if (m_state == LinkState::Opening && m_line != m_serial.get()) {
         m_line->close();
         m_state = LinkState::Closed;
-        emit openFailed(networkError(failure));
+        const CommError error = networkError(failure);
+        trace(QStringLiteral("error: ") + error.message());
+        emit openFailed(error);
         return;
     }
     if (failure != LineTransport::Failure::Lost || m_state != LinkState::Open)
@@ -356,16 +404,16 @@ void ComBascula::onLineFailed(LineTransport::Failure failure)
     m_line->close();
     m_state = LinkState::Lost;
     raiseEvent(comEvLinkLost);
-    if (m_line != m_serial.get()) {
-        emit linkLost(m_texts
-                          .text("NetConnectionLost",
-                                QStringLiteral("The connection to %1 was lost (%2). Check the device server, its "
-                                               "cable to the indicator and the network."))
-                          .arg(networkTarget(), m_line->errorText()));
-        return;
-    }
-    emit linkLost(
-        m_texts
-            .text("ConnectionLost", QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))
-            .arg(portName()));
+    const QString reason =
+        m_line != m_serial.get()
+            ? m_texts
+                  .text("NetConnectionLost", QStringLiteral("The connection to %1 was lost (%2). Check the device "
+                                                            "server, its cable to the indicator and the network."))
+                  .arg(networkTarget(), m_line->errorText())
+            : m_texts
+                  .text("ConnectionLost",
+                        QStringLiteral("The connection on %1 was lost. Check the cable and the adapter."))
+                  .arg(portName());
+    trace(QStringLiteral("error: ") + reason);
+    emit linkLost(reason);
 }

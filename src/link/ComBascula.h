@@ -2,6 +2,7 @@
 
 #include "link/CommError.h"
 #include "link/LineSettings.h"
+#include "link/LineTrace.h"
 #include "link/LineTransport.h"
 #include "link/NetworkAddress.h"
 #include "link/PortMap.h"
@@ -45,6 +46,10 @@ public:
     // The language its errors are worded in; English until told.
     void setMessages(const Messages& texts) { m_texts = texts; }
     const Messages& messages() const { return m_texts; }
+
+    // Each opening, its line's traffic and what goes wrong are told to
+    // `trace`, which must outlive the component; only while closed.
+    void setTrace(LineTrace* trace);
 
     // Where port numbers are looked up (see PortMap).
     PortMap& portMap() { return m_map; }
@@ -96,9 +101,17 @@ private:
     void onLineFailed(LineTransport::Failure failure);
     void onLineOpened();
     void attach(LineTransport* line);
+    // `line`, wrapped so that it tells the trace when there is one.
+    std::unique_ptr<LineTransport> traced(std::unique_ptr<LineTransport> line) const;
+    void trace(const QString& text) const
+    {
+        if (m_trace)
+            m_trace->event(text);
+    }
     // What the port stands for on the network; nothing for a local port.
     // Throws for an entry that is no address.
     std::optional<NetworkAddress> networkAddress() const;
+    void openLine();
     void openNetwork(const NetworkAddress& address);
     CommError networkError(LineTransport::Failure failure) const;
     // "COM21 (rfc2217://host:4001)", or the address alone when given outright.
@@ -106,6 +119,7 @@ private:
     void applyLineSettings();
     void raiseEvent(int code);
     [[noreturn]] void throwOpenFailure(const QString& device, LineTransport::Failure failure);
+    [[noreturn]] void throwOpenFailureOf(const QString& device, LineTransport::Failure failure);
     QString portName() const;
     QString portAndDevice(const QString& device) const;
     // The device behind the port number; throws when there is none.
@@ -124,4 +138,5 @@ private:
     int m_commEvent = comEvNone;
     LinkState m_state = LinkState::Closed;
     Messages m_texts;
+    LineTrace* m_trace = nullptr;
 };

@@ -20,6 +20,12 @@ IndicatorLink::IndicatorLink(QObject* parent) : QObject(parent)
     connect(&m_import, &DatabaseImport::finished, this, &IndicatorLink::onImported);
 }
 
+void IndicatorLink::setTrace(LineTrace* trace)
+{
+    m_com.setTrace(trace);
+    m_trace = trace;
+}
+
 void IndicatorLink::onReceived()
 {
     if (m_progressDue.isActive())
@@ -70,12 +76,19 @@ void IndicatorLink::probe()
         return;
     m_activity = Activity::Probing;
     const LineChoice line = m_lineChoice();
+    trace(QStringLiteral("probe %1 at %2 baud").arg(line.portText, line.baudText));
     m_monitor.start(line.portText, line.baudText);
 }
 
 void IndicatorLink::onProbed(const LinkMonitor::Verdict& verdict)
 {
     m_activity = Activity::Idle;
+    if (m_trace) {
+        static const char* const answers[] = {"answering", "silent", "in use", "no port"};
+        trace(QStringLiteral("probe verdict: %1%2")
+                  .arg(QLatin1String(answers[int(verdict.answer)]),
+                       verdict.failure.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(verdict.failure)));
+    }
     emit probed(verdict);
     runWaitingActions();
 }
@@ -106,6 +119,7 @@ void IndicatorLink::runImport(const QString& destination)
     emit importStarted();
 
     const LineChoice line = m_lineChoice();
+    trace(QStringLiteral("import %1 at %2 baud").arg(line.portText, line.baudText));
     m_sinceProgress.invalidate();
     m_import.start(line.portText, line.baudText);
 }
@@ -142,9 +156,29 @@ void IndicatorLink::onImported(const DatabaseImport::Outcome& outcome)
         if (!result.stopped && (m_keepsEmptyReply || !reply.isEmpty()))
             result.savedTo = saveReply(m_destination, reply);
     }
+    if (m_trace)
+        traceResult(result);
     emit importFinished(result);
     emit importEnded();
     runWaitingActions();
+}
+
+void IndicatorLink::traceResult(const ImportResult& result) const
+{
+    if (result.notStarted) {
+        trace(QStringLiteral("import result: not started: ") + result.notStarted->message());
+        return;
+    }
+    QString text = QStringLiteral("import result: %1 bytes, %2 records").arg(result.bytes).arg(result.records);
+    if (result.linkLost)
+        text += QStringLiteral(", link lost: ") + result.lostReason;
+    if (result.stopped)
+        text += QStringLiteral(", stopped: not saved");
+    else if (!result.savedTo.isEmpty())
+        text += QStringLiteral(", saved to ") + result.savedTo;
+    else if (result.bytes > 0 || m_keepsEmptyReply)
+        text += QStringLiteral(", not saved");
+    trace(text);
 }
 
 QString IndicatorLink::saveReply(const QString& destination, const QByteArray& reply)
@@ -195,6 +229,7 @@ void IndicatorLink::selectPort(const QString& portText)
         PortSetup::selectPort(m_com, portText);
         emit choiceAccepted(Choice::Port, portText);
     } catch (const CommError& e) {
+        trace(QStringLiteral("error: ") + e.message());
         emit choiceRefused(Choice::Port, e.message());
     }
 }
@@ -209,6 +244,7 @@ void IndicatorLink::selectBaud(const QString& baudText)
         m_com.setSettings(requireLineSettingsFor(baudText, m_com.messages()));
         emit choiceAccepted(Choice::Baud, baudText);
     } catch (const CommError& e) {
+        trace(QStringLiteral("error: ") + e.message());
         emit choiceRefused(Choice::Baud, e.message());
     }
 }

@@ -75,6 +75,9 @@ public:
 
     // The language of every message the link words; English until told.
     void setMessages(const Messages& texts) { m_com.setMessages(texts); }
+    // Everything on the line, the probes' verdicts and the imports' results
+    // go to `trace`, which must outlive the link; before the first exchange.
+    void setTrace(LineTrace* trace);
 
     void setLineChoice(std::function<LineChoice()> source) { m_lineChoice = std::move(source); }
     void setDestinationChooser(DestinationChooser chooser) { m_chooseDestination = std::move(chooser); }
@@ -131,6 +134,12 @@ private:
     // True when `action` has to wait for the port, and was queued.
     bool waitForPort(std::function<void()> action);
     void runWaitingActions();
+    void trace(const QString& text) const
+    {
+        if (m_trace)
+            m_trace->event(text);
+    }
+    void traceResult(const ImportResult& result) const;
 
     ComBascula m_com{this};
     ReceiveAccumulator m_rx;
@@ -152,4 +161,5 @@ private:
     std::function<LineChoice()> m_lineChoice = [] { return LineChoice{}; };
     DestinationChooser m_chooseDestination;
     ReplyWriter m_writeReply;
+    LineTrace* m_trace = nullptr;
 };

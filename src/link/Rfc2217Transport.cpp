@@ -3,12 +3,18 @@
 Rfc2217Transport::Rfc2217Transport(QObject* parent) : TcpTransport(parent)
 {
     m_wait.setSingleShot(true);
-    connect(&m_wait, &QTimer::timeout, this, &Rfc2217Transport::settle);
+    connect(&m_wait, &QTimer::timeout, this, [this] {
+        if (trace())
+            trace()->event(
+                QStringLiteral("telnet: no answer within %1 ms, the line is used as it is").arg(NegotiationWaitMs));
+        settle();
+    });
 }
 
 void Rfc2217Transport::onConnected()
 {
     m_codec.emplace(true);
+    m_codec->setTrace(trace());
     m_settingsSent = false;
     m_awaited.clear();
     sendRaw(m_codec->start());
@@ -22,14 +28,14 @@ void Rfc2217Transport::sendSettings()
                  TelnetCodec::ServerOffset + TelnetCodec::SetDataSize,
                  TelnetCodec::ServerOffset + TelnetCodec::SetParity,
                  TelnetCodec::ServerOffset + TelnetCodec::SetStopSize};
-    sendRaw(TelnetCodec::comPortSettings(settings()));
+    sendRaw(m_codec->requestSettings(settings()));
 }
 
 LineTransport::Failure Rfc2217Transport::apply(const LineSettings& settings)
 {
     TcpTransport::apply(settings);
     if (isOpen() && m_codec && m_codec->comPortAnswer() == TelnetCodec::ComPortAnswer::Agreed)
-        sendRaw(TelnetCodec::comPortSettings(settings));
+        sendRaw(m_codec->requestSettings(settings));
     return Failure::None;
 }
 

@@ -16,6 +16,10 @@ TcpTransport::TcpTransport(QObject* parent) : LineTransport(parent)
             return;
         // Each byte goes out as it is written: a request is short.
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (m_trace)
+            m_trace->event(QStringLiteral("connected to %1 port %2")
+                               .arg(m_socket.peerAddress().toString())
+                               .arg(m_socket.peerPort()));
         m_phase = Phase::Negotiating;
         onConnected();
     });
@@ -45,6 +49,8 @@ LineTransport::Failure TcpTransport::open(const QString& device, const LineSetti
     m_failedInOpen = false;
     m_phase = Phase::Connecting;
     m_inOpen = true;
+    if (m_trace)
+        m_trace->event(QStringLiteral("connect to %1 port %2").arg(address->host).arg(address->port));
     m_socket.connectToHost(address->host, address->port);
     m_inOpen = false;
     if (m_failedInOpen)
@@ -136,6 +142,8 @@ void TcpTransport::onDisconnected()
 
 void TcpTransport::failOpening(const QString& why)
 {
+    if (m_trace)
+        m_trace->event(QStringLiteral("connect failed: ") + why);
     m_phase = Phase::Closed;
     m_connectTimer.stop();
     m_errorText = why;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LineTrace.h"
 #include "link/LineTransport.h"
 
 #include <QTcpSocket>
@@ -30,6 +31,9 @@ public:
     QByteArray takeAll() override;
     QString errorText() const override { return m_errorText; }
 
+    // Connecting and what the protocol exchanges go to `trace` (none: nowhere).
+    void setTrace(LineTrace* trace) { m_trace = trace; }
+
 protected:
     // Connected: what the protocol does before the line counts as open.
     virtual void onConnected() { finishOpening(); }
@@ -41,6 +45,7 @@ protected:
     void finishOpening();
     bool sendRaw(const QByteArray& wire);
     const LineSettings& settings() const { return m_settings; }
+    LineTrace* trace() const { return m_trace; }
 
 private:
     enum class Phase { Closed, Connecting, Negotiating, Open };
@@ -61,4 +66,5 @@ private:
     bool m_inOpen = false;
     bool m_failedInOpen = false;
     bool m_lossReported = false;
+    LineTrace* m_trace = nullptr;
 };

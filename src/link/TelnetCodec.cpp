@@ -1,5 +1,7 @@
 #include "link/TelnetCodec.h"
 
+#include <iterator>
+
 namespace {
 
 QByteArray command(unsigned char verb, unsigned char option)
@@ -42,14 +44,97 @@ unsigned char stopCode(QSerialPort::StopBits stop)
     }
 }
 
+QString optionName(unsigned char option)
+{
+    switch (option) {
+    case TelnetCodec::Binary:
+        return QStringLiteral("BINARY");
+    case TelnetCodec::Echo:
+        return QStringLiteral("ECHO");
+    case TelnetCodec::SuppressGoAhead:
+        return QStringLiteral("SUPPRESS-GO-AHEAD");
+    case TelnetCodec::ComPort:
+        return QStringLiteral("COM-PORT-OPTION");
+    default:
+        return QStringLiteral("option %1").arg(option);
+    }
+}
+
+QString hexBytes(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
+
+// A COM-port request or answer: its name and its value as the option defines them.
+QString comPortCommand(unsigned char code, const QByteArray& value)
+{
+    static const char* const names[] = {"SIGNATURE",          "SET-BAUDRATE",       "SET-DATASIZE",
+                                        "SET-PARITY",         "SET-STOPSIZE",       "SET-CONTROL",
+                                        "NOTIFY-LINESTATE",   "NOTIFY-MODEMSTATE",  "FLOWCONTROL-SUSPEND",
+                                        "FLOWCONTROL-RESUME", "SET-LINESTATE-MASK", "SET-MODEMSTATE-MASK",
+                                        "PURGE-DATA"};
+    const bool answer = code >= TelnetCodec::ServerOffset;
+    const unsigned request = answer ? code - TelnetCodec::ServerOffset : code;
+    const QString name =
+        request < std::size(names) ? QString::fromLatin1(names[request]) : QStringLiteral("command %1").arg(code);
+    QString shown = value.isEmpty() ? QStringLiteral("(no value)") : hexBytes(value);
+    const auto one = value.size() == 1 ? static_cast<unsigned char>(value[0]) : 0;
+    if (request == TelnetCodec::SetBaudRate && value.size() == 4) {
+        quint32 baud = 0;
+        for (const char c : value)
+            baud = (baud << 8) | static_cast<unsigned char>(c);
+        shown = QString::number(baud);
+    } else if (request == TelnetCodec::SetDataSize && value.size() == 1) {
+        shown = QString::number(one);
+    } else if (request == TelnetCodec::SetParity && value.size() == 1 && one <= 5) {
+        static const char* const parities[] = {"ASK", "NONE", "ODD", "EVEN", "MARK", "SPACE"};
+        shown = QString::fromLatin1(parities[one]);
+    } else if (request == TelnetCodec::SetStopSize && value.size() == 1 && one <= 3) {
+        static const char* const stops[] = {"ASK", "1", "2", "1.5"};
+        shown = QString::fromLatin1(stops[one]);
+    } else if (request == 0 && !value.isEmpty()) {
+        shown = QLatin1Char('"') + LineTrace::escaped(value) + QLatin1Char('"');
+    }
+    return QStringLiteral("%1%2 %3").arg(name, answer ? QStringLiteral(" (answer)") : QString(), shown);
+}
+
 } // namespace
+
+QString TelnetCodec::describe(const QByteArray& command)
+{
+    if (command.size() < 2 || static_cast<unsigned char>(command[0]) != IAC)
+        return hexBytes(command);
+    const auto verb = static_cast<unsigned char>(command[1]);
+    const auto option = command.size() > 2 ? static_cast<unsigned char>(command[2]) : 0;
+    switch (verb) {
+    case WILL:
+        return QStringLiteral("WILL ") + optionName(option);
+    case WONT:
+        return QStringLiteral("WONT ") + optionName(option);
+    case DO:
+        return QStringLiteral("DO ") + optionName(option);
+    case DONT:
+        return QStringLiteral("DONT ") + optionName(option);
+    case SB: {
+        // IAC SB option payload IAC SE
+        const QByteArray payload = command.mid(3, command.size() - 5);
+        if (option == ComPort && !payload.isEmpty())
+            return QStringLiteral("SB COM-PORT-OPTION ")
+                   + comPortCommand(static_cast<unsigned char>(payload[0]), payload.mid(1));
+        return QStringLiteral("SB %1 %2").arg(optionName(option), hexBytes(payload));
+    }
+    case NOP:
+        return QStringLiteral("NOP");
+    default:
+        return QStringLiteral("command %1").arg(verb);
+    }
+}
 
 QByteArray TelnetCodec::start()
 {
-    QByteArray out = command(WILL, Binary) + command(DO, Binary);
+    // One at a time: the trace tells them in the order they go out.
+    QByteArray out = sent(command(WILL, Binary));
+    out += sent(command(DO, Binary));
     m_localAsked[Binary] = m_remoteAsked[Binary] = true;
     if (m_wantComPort) {
-        out += command(WILL, ComPort);
+        out += sent(command(WILL, ComPort));
         m_localAsked[ComPort] = true;
     }
     return out;
@@ -78,6 +163,42 @@ QByteArray TelnetCodec::comPortSettings(const LineSettings& settings)
            + comPortRequest(SetStopSize, QByteArray(1, char(stopCode(settings.stopBits))));
 }
 
+QByteArray TelnetCodec::requestSettings(const LineSettings& settings)
+{
+    if (!m_trace)
+        return comPortSettings(settings);
+    // One trace line per request: the payload as the server will read it.
+    const QByteArray all = comPortSettings(settings);
+    QByteArray unescaped;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        unescaped += all[i];
+        if (static_cast<unsigned char>(all[i]) == IAC && i + 1 < all.size()) {
+            const auto next = static_cast<unsigned char>(all[i + 1]);
+            if (next == IAC) {
+                ++i;
+            } else if (next == SE) {
+                unescaped += all[++i];
+                m_trace->event(QStringLiteral("telnet sent ") + describe(unescaped));
+                unescaped.clear();
+            }
+        }
+    }
+    return all;
+}
+
+QByteArray TelnetCodec::sent(const QByteArray& command)
+{
+    if (m_trace)
+        m_trace->event(QStringLiteral("telnet sent ") + describe(command));
+    return command;
+}
+
+void TelnetCodec::traceReceived(const QByteArray& command)
+{
+    if (m_trace)
+        m_trace->event(QStringLiteral("telnet received ") + describe(command));
+}
+
 bool TelnetCodec::accepts(bool local, unsigned char option) const
 {
     // Echo is refused: a server that echoed the request would pass for the
@@ -89,6 +210,13 @@ bool TelnetCodec::accepts(bool local, unsigned char option) const
 
 void TelnetCodec::onOption(State verb, unsigned char option, Decoded& out)
 {
+    if (m_trace) {
+        const unsigned char verbByte = verb == State::Will   ? WILL
+                                       : verb == State::Wont ? WONT
+                                       : verb == State::Do   ? DO
+                                                             : DONT;
+        traceReceived(command(verbByte, option));
+    }
     const bool local = verb == State::Do || verb == State::Dont;
     const bool enable = verb == State::Will || verb == State::Do;
     bool& enabled = local ? m_local[option] : m_remote[option];
@@ -99,13 +227,13 @@ void TelnetCodec::onOption(State verb, unsigned char option, Decoded& out)
     if (enable && accepts(local, option)) {
         // An answer to our own request, or a state already in force, is not answered again.
         if (!enabled && !asked)
-            out.reply += command(yes, option);
+            out.reply += sent(command(yes, option));
         enabled = true;
     } else if (enable) {
-        out.reply += command(no, option);
+        out.reply += sent(command(no, option));
     } else {
         if (enabled && !asked)
-            out.reply += command(no, option);
+            out.reply += sent(command(no, option));
         enabled = false;
     }
     asked = false;
@@ -115,6 +243,10 @@ void TelnetCodec::onOption(State verb, unsigned char option, Decoded& out)
 
 void TelnetCodec::onSubnegotiation(Decoded& out)
 {
+    if (m_trace && m_subOverflow)
+        m_trace->event(QStringLiteral("telnet received SB longer than %1 bytes, dropped").arg(MaxSubnegotiation));
+    else if (m_trace)
+        traceReceived(QByteArray() + char(IAC) + char(SB) + m_sub + char(IAC) + char(SE));
     if (m_subOverflow || m_sub.size() < 2 || static_cast<unsigned char>(m_sub[0]) != ComPort)
         return;
     const auto code = static_cast<unsigned char>(m_sub[1]);
@@ -191,6 +323,8 @@ void TelnetCodec::afterIac(unsigned char b, Decoded& out)
         break;
     default:
         // NOP, go-ahead, a stray SE, or a command we have no use for.
+        if (m_trace)
+            traceReceived(QByteArray() + char(IAC) + char(b));
         break;
     }
 }
@@ -214,6 +348,9 @@ void TelnetCodec::afterIacInSubnegotiation(unsigned char b, Decoded& out)
     } else {
         // A command inside a subnegotiation ends it unfinished; the command
         // itself still counts.
+        if (m_trace)
+            m_trace->event(
+                QStringLiteral("telnet received SB %1 cut short").arg(QString::fromLatin1(m_sub.toHex(' '))));
         afterIac(b, out);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LineSettings.h"
+#include "link/LineTrace.h"
 
 #include <QByteArray>
 #include <QList>
@@ -65,6 +66,8 @@ public:
     static QByteArray escape(const QByteArray& data);
     // The four requests that carry the line settings to the server's port.
     static QByteArray comPortSettings(const LineSettings& settings);
+    // The same, told to the trace.
+    QByteArray requestSettings(const LineSettings& settings);
 
     Decoded decode(const QByteArray& wire);
 
@@ -72,6 +75,13 @@ public:
     // Whether the option is in force on our side (we do it) or theirs.
     bool localEnabled(unsigned char option) const { return m_local[option]; }
     bool remoteEnabled(unsigned char option) const { return m_remote[option]; }
+
+    // Each command sent or received from now on goes to `trace` (none: nowhere).
+    void setTrace(LineTrace* trace) { m_trace = trace; }
+    // One command as a person reads it: "WILL BINARY",
+    // "SB COM-PORT-OPTION SET-BAUDRATE 9600"; `command` begins with IAC, and
+    // a subnegotiation holds its payload unescaped.
+    static QString describe(const QByteArray& command);
 
     // A subnegotiation longer than this is no COM-port reply: the rest is dropped.
     static constexpr int MaxSubnegotiation = 64;
@@ -86,6 +96,9 @@ private:
     void onOption(State verb, unsigned char option, Decoded& out);
     void onSubnegotiation(Decoded& out);
     bool accepts(bool local, unsigned char option) const;
+    // `command` as it goes out, told to the trace.
+    QByteArray sent(const QByteArray& command);
+    void traceReceived(const QByteArray& command);
 
     bool m_wantComPort;
     State m_state = State::Data;
@@ -96,4 +109,5 @@ private:
     std::array<bool, 256> m_localAsked{};
     std::array<bool, 256> m_remoteAsked{};
     ComPortAnswer m_comPortAnswer = ComPortAnswer::None;
+    LineTrace* m_trace = nullptr;
 };
