@@ -4,6 +4,7 @@
 // gets the same bytes; afterwards it ends with every record of the dump, each
 // once; no record of the file changes.
 
+#include "RecordSplit.h"
 #include "link/NewRecords.h"
 
 #include <QByteArray>
@@ -21,24 +22,6 @@ void require(bool ok, const char* what)
         std::fprintf(stderr, "broken: %s\n", what);
         std::abort();
     }
-}
-
-// Records the plain way, each with its line end; the open last line apart.
-QList<QByteArray> recordsOf(const QByteArray& bytes, QByteArray* open = nullptr)
-{
-    QList<QByteArray> records;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            records << bytes.mid(from, i + 1 - from);
-            from = i + 1;
-        }
-    }
-    if (open)
-        *open = bytes.mid(from);
-    return records;
 }
 
 } // namespace

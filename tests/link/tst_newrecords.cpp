@@ -4,27 +4,11 @@
 #include "link/NewRecords.h"
 
 #include <QRandomGenerator>
+#include "RecordSplit.h"
+
 #include <QtTest>
 
 namespace {
-
-// Records the plain way: each up to and including its line end.
-QList<QByteArray> recordsOf(const QByteArray& bytes, QByteArray* rest = nullptr)
-{
-    QList<QByteArray> records;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            records << bytes.mid(from, i + 1 - from);
-            from = i + 1;
-        }
-    }
-    if (rest)
-        *rest = bytes.mid(from);
-    return records;
-}
 
 // The rule word for word: the longest run of the dump's first records that
 // the file ends with, tried from the longest down.
